@@ -1,0 +1,19 @@
+#pragma once
+
+// Stops the program after a failed file or console operation: one line
+// "Runtime error NNN at XXXX:XXXX." at the console's cursor, and the error number as exit code.
+// Nothing else is shown; the program's own shutdown steps do not run (the terminal is still
+// given back in its normal mode).
+
+#include <cstdint>
+
+// Where a failure happened: which unit (segment) and which step in it (offset).
+struct ErrorPlace {
+    std::uint16_t Segment = 0;
+    std::uint16_t Offset = 0;
+};
+
+[[noreturn]] void RuntimeErrorReport(int error_number, ErrorPlace place);
+
+// The system's error number for an operating-system error code (errno).
+int ErrorNumberFromErrno(int os_error);

@@ -1,0 +1,35 @@
+#pragma once
+
+// The station file that passes the station's particulars from the setup program to the clock.
+
+#include <cstdint>
+
+#include "lib/stnutil/bounded_text.h"
+
+inline constexpr const char* kStationFileName = "CALLSIGN.CFG";
+
+struct StationRecord {
+    BoundedText<39> Callsign;
+    BoundedText<39> LicenseClass;
+    BoundedText<39> Comment;
+    std::int16_t HoursToUTC = 0;
+};
+
+struct ParsedInteger {
+    std::int32_t Value = 0;
+    bool Valid = false;
+};
+
+// Writes the four texts as the four lines of CALLSIGN.CFG in the current directory, replacing the
+// old file only once the new one is safely on disk. A failure stops the program with
+// RuntimeErrorReport and leaves the old file as it was.
+void SaveStationFile(const Text& callsign, const Text& license_class, const Text& comment,
+                     const Text& hours_text);
+
+// Reads and cleans CALLSIGN.CFG from the current directory. The caller has checked with
+// FileExists that it can be opened; a failure to read stops the program with RuntimeErrorReport.
+void LoadStationFile(StationRecord& record);
+
+// The one text-to-integer parse of the system: optional blanks, sign, decimal or $hexadecimal.
+// A failed parse gives the value 0.
+ParsedInteger ParseInteger(const Text& text);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The text console of 80 columns by 25 rows, its keyboard and the program's end.
+// Positions are column, row from 1, 1 at the top left.
+
+#include <cstdint>
+
+#include "lib/stnutil/bounded_text.h"
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// Chooses how the console is shown (a real terminal, or a plain stream when standard output is
+// not a terminal), takes over the terminal, and arranges that every way the program ends gives the
+// terminal back in its normal mode. Shows nothing by itself. Called once, first thing in main.
+void StartConsole();
+
+// Ends the program with `exit_code`, giving the terminal back; what is on the screen stays.
+[[noreturn]] void ExitProgram(int exit_code);
+
+// Bits 0-3 foreground, 4-6 background, 7 blink; colours all later output and ClearScreen.
+std::uint8_t TextAttribute();
+void SetTextAttribute(std::uint8_t attribute);
+
+void ClearScreen();
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+void WriteText(const Text& text);
+void WriteLine(const Text& text);
+
+// True while a keystroke, or the second code of one, waits; consumes nothing. Waits on the OS for
+// input, returning at once when a key arrives and at the latest when the system clock reaches its
+// next whole second.
+bool KeyPressed();
+// Waits for a keystroke and gives its code without echo: 0 then the scan code for a key without a
+// character; 3 for Ctrl-C and Ctrl-Break.
+std::uint8_t ReadKey();
+// Reads a line with echo and the console's editing keys.
+Text ReadLine();
+
+void SetTextMode(std::uint16_t mode);
+std::uint16_t StartupTextMode();
+
+void SetBreakCheck(bool on);
+bool BreakCheck();
+void SetRetraceWait(bool on);
+bool RetraceWait();
+
+namespace platform {
+// Runs `hook` when the program ends by any path: ExitProgram, a return from main, or SIGTERM,
+// SIGHUP and SIGINT (which end the program through the same path, outside the signal handler).
+// Hooks run in reverse order of registration, before the terminal is given back.
+void AtProgramExit(void (*hook)());
+}  // namespace platform

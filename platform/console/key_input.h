@@ -1,0 +1,37 @@
+#pragma once
+
+// The one key queue that the terminal, the graphics window and the test script all feed, and the
+// one place where a program waits for input.
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+// Somewhere keystrokes come from while the program waits.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // Waits at most `timeout` for input (zero only polls), then moves every keystroke that has
+    // arrived into the key queue.
+    virtual void WaitForKeys(std::chrono::nanoseconds timeout) = 0;
+    // Shows whatever was drawn since the last call.
+    virtual void Flush() = 0;
+};
+
+// Keystrokes as the programs read them.
+void PushKey(std::uint8_t code);
+void PushExtendedKey(std::uint8_t scan_code);  // 0, then the scan code
+void PushBreak();                              // Ctrl-Break: code 3, and the break flag
+
+// While a graphics window is open it is the key source; nullptr gives the console its own back.
+void SetWindowKeySource(KeySource* source);
+
+// Shows what was drawn, then sleeps on the OS until input arrives or `timeout` passes; keys that
+// arrive are queued, not consumed. With a fake time source the fake time moves on instead.
+void WaitForInput(std::chrono::nanoseconds timeout);
+
+// Shows whatever was drawn or written since the last flush.
+void FlushOutput();
+
+}  // namespace platform

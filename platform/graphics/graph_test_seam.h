@@ -1,0 +1,24 @@
+#pragma once
+
+// Lets tests open graphics without a window and read the framebuffer back.
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::testing {
+
+// From now on detection finds a display, drawn only into memory.
+void UseHeadlessGraphics();
+// Forgets every registration and closes graphics, as at program start.
+void ResetGraphics();
+
+struct FramebufferView {
+    int Width = 0;
+    int Height = 0;
+    const std::uint8_t* Pixels = nullptr;  // one colour index a pixel, rows top to bottom
+    std::uint8_t At(int x, int y) const { return Pixels[y * Width + x]; }
+};
+// The screen of the graphics mode currently open (or last open).
+FramebufferView Framebuffer();
+
+}  // namespace platform::testing

@@ -1,0 +1,12 @@
+#pragma once
+
+// The speaker's tone generator and the millisecond delay that times it.
+
+#include <cstdint>
+
+// Starts a steady tone until NoSound; 18 Hz or less is ignored.
+void Sound(std::uint16_t tone_hz);
+void NoSound();
+// Waits `delay_ms` milliseconds on a monotonic clock, so that a sequence of delays does not drift;
+// while a tone sequence plays it also times the produced sound exactly. 0 returns at once.
+void Delay(std::uint16_t delay_ms);
