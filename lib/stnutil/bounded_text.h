@@ -99,7 +99,7 @@ private:
         return length_ == other.Length() ? 0 : (length_ < other.Length() ? -1 : 1);
     }
 
-    std::array<unsigned char, Bound> characters_{};
+    std::array<unsigned char, static_cast<std::size_t>(Bound)> characters_{};
     int length_ = 0;
 };
 
