@@ -17,7 +17,7 @@ template <int Bound>
 class BoundedText {
     static_assert(Bound >= 1 && Bound <= kMaxTextLength);
 
-public:
+  public:
     constexpr BoundedText() = default;
     constexpr BoundedText(const char* text) { Assign(std::string_view(text)); }
     constexpr BoundedText(std::string_view text) { Assign(text); }
@@ -78,7 +78,7 @@ public:
         return Compare(other) <=> 0;
     }
 
-private:
+  private:
     constexpr void Assign(std::string_view text) {
         length_ = 0;
         for (char character : text) {
@@ -128,4 +128,6 @@ constexpr Text operator+(const char* left, const BoundedText<Right>& right) {
 }
 
 // An integer in decimal with no leading zeros or blanks; a minus sign before a negative value.
-inline Text IntegerToText(std::int64_t value) { return Text(std::to_string(value)); }
+inline Text IntegerToText(std::int64_t value) {
+    return Text(std::to_string(value));
+}

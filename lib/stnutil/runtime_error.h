@@ -7,11 +7,18 @@
 
 #include <cstdint>
 
-// Where a failure happened: which unit (segment) and which step in it (offset).
+#include "lib/stnutil/bounded_text.h"
+
+// Where a failure happened: which unit (segment) and which step in it (offset). Each unit that
+// reports failures owns one segment, so the line tells which call failed:
+//   0x0010 station file load, 0x0011 station file save.
 struct ErrorPlace {
     std::uint16_t Segment = 0;
     std::uint16_t Offset = 0;
 };
+
+// The report's line without its line end; `error_number` is from 0 to 255.
+Text RuntimeErrorLine(int error_number, ErrorPlace place);
 
 [[noreturn]] void RuntimeErrorReport(int error_number, ErrorPlace place);
 
