@@ -41,5 +41,5 @@ int main() {
         ReadKey();
     }
     RestoreCrtMode();
-    return 0;
+    ExitProgram(0);
 }

@@ -77,6 +77,8 @@ STN_SCREENSHOT="$work/shot.png" "$demo" </dev/null >"$work/demo.log" 2>&1 &
 demo_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^Station Clock$' >/dev/null ||
     fail "no window appeared for the SIGTERM run"
+# The signal ends the program through its exit path once it is waiting for keys again.
+sleep 1
 kill -TERM "$demo_pid"
 wait "$demo_pid" || true
 demo_pid=""
