@@ -10,7 +10,7 @@ namespace platform {
 
 // Somewhere keystrokes come from while the program waits.
 class KeySource {
-public:
+  public:
     virtual ~KeySource() = default;
     // Waits at most `timeout` for input (zero only polls), then moves every keystroke that has
     // arrived into the key queue.

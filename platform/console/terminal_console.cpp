@@ -1,1 +1,9 @@
-// Placeholder until this unit is written.
+#include "platform/console/console_backend.h"
+
+namespace platform {
+
+ConsoleBackend* OpenTerminalBackend() {
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,255 @@
+#include "platform/console/console.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/console/console_backend.h"
+#include "platform/console/key_input.h"
+#include "platform/console/program_exit.h"
+#include "platform/time/time_source.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The attribute under the cursor at start cannot be read back from a terminal, so the console
+// starts in light grey on black, the display adapter's own start-up colours.
+constexpr std::uint8_t kStartupAttribute = 7;
+constexpr int kMaxLineLength = 126;
+// A waiting ReadKey looks up at least this often, so that a window key source that a signal
+// cannot wake still lets the program end promptly.
+constexpr auto kReadKeyWaitSlice = 1s;
+
+constexpr std::uint8_t kCtrlA = 1;
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlD = 4;
+constexpr std::uint8_t kCtrlF = 6;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kCtrlS = 19;
+constexpr std::uint8_t kEscape = 27;
+
+bool break_check = true;
+bool retrace_wait = false;
+Text previous_line;
+platform::ConsoleBackend* active_backend = nullptr;
+
+void WriteCodes(std::string_view codes) {
+    platform::ScreenModel& screen = platform::Screen();
+    platform::ConsoleBackend& backend = platform::ActiveBackend();
+    for (char code : codes) {
+        if (screen.Put(static_cast<std::uint8_t>(code))) {
+            backend.Bell();
+        }
+    }
+    backend.Written(codes);
+    backend.Show();
+}
+
+[[noreturn]] void EndOnBreak() {
+    WriteCodes("^C\r\n");
+    ExitProgram(255);
+}
+
+void CheckBreak() {
+    if (platform::TakeBreak() && break_check) {
+        EndOnBreak();
+    }
+}
+
+// Output looks for a Ctrl-Break that arrived meanwhile, as the keyboard would have raised it.
+void CheckBreakBeforeOutput() {
+    if (break_check) {
+        platform::PollForKeys();
+        CheckBreak();
+    }
+}
+
+std::uint8_t WaitForKey() {
+    for (;;) {
+        CheckBreak();
+        if (platform::KeyWaiting()) {
+            return platform::TakeKey();
+        }
+        platform::WaitForInput(kReadKeyWaitSlice);
+    }
+}
+
+void EraseLast(Text& line, std::string& echo) {
+    if (!line.Empty()) {
+        line.Truncate(line.Length() - 1);
+        echo += "\b \b";
+    }
+}
+
+void RecallFrom(const Text& previous, int count, Text& line, std::string& echo) {
+    for (int i = 0;
+         i < count && line.Length() < previous.Length() && line.Length() < kMaxLineLength; ++i) {
+        const unsigned char character = previous[line.Length()];
+        line.Append(character);
+        echo += static_cast<char>(character);
+    }
+}
+
+}  // namespace
+
+namespace platform {
+
+ScreenModel& Screen() {
+    static ScreenModel screen;
+    return screen;
+}
+
+ConsoleBackend& ActiveBackend() {
+    return active_backend != nullptr ? *active_backend : StreamBackend();
+}
+
+void SetActiveBackend(ConsoleBackend* backend) {
+    active_backend = backend;
+}
+
+void ResetConsoleState() {
+    ClearKeys();
+    previous_line = Text();
+    break_check = true;
+    retrace_wait = false;
+    Screen().SetAttribute(kStartupAttribute);
+    Screen().Clear();
+}
+
+}  // namespace platform
+
+void StartConsole() {
+    platform::InstallExitPath();
+    platform::Screen().SetAttribute(kStartupAttribute);
+    platform::ConsoleBackend* terminal = nullptr;
+    if (isatty(STDOUT_FILENO) == 1) {
+        terminal = platform::OpenTerminalBackend();
+    }
+    platform::SetActiveBackend(terminal);
+}
+
+std::uint8_t TextAttribute() {
+    return platform::Screen().Attribute();
+}
+
+void SetTextAttribute(std::uint8_t attribute) {
+    platform::Screen().SetAttribute(attribute);
+}
+
+void ClearScreen() {
+    platform::Screen().Clear();
+    platform::ActiveBackend().Show();
+}
+
+void GotoXY(int column, int row) {
+    platform::Screen().MoveTo(column, row);
+    platform::ActiveBackend().Show();
+}
+
+int WhereX() {
+    return platform::Screen().Column();
+}
+
+int WhereY() {
+    return platform::Screen().Row();
+}
+
+void WriteText(const Text& text) {
+    CheckBreakBeforeOutput();
+    WriteCodes(text.View());
+}
+
+void WriteLine(const Text& text) {
+    CheckBreakBeforeOutput();
+    std::string codes(text.View());
+    codes += "\r\n";
+    WriteCodes(codes);
+}
+
+bool KeyPressed() {
+    if (!platform::KeyWaiting()) {
+        // One wait until just past the next whole second: a caller that polls and then reads the
+        // clock sees every new second at once, yet sleeps in between.
+        platform::WaitForInput(platform::Time().UntilNextWholeSecond() + 1ms);
+    }
+    return platform::KeyWaiting();
+}
+
+std::uint8_t ReadKey() {
+    return WaitForKey();
+}
+
+Text ReadLine() {
+    Text line;
+    for (;;) {
+        const std::uint8_t code = WaitForKey();
+        std::string echo;
+        switch (code) {
+            case 0:
+                WaitForKey();  // the scan code of a key without a character
+                break;
+            case kEnter:
+                WriteCodes("\r\n");
+                previous_line = line;
+                return line;
+            case kBackspace:
+            case kCtrlS:
+                EraseLast(line, echo);
+                break;
+            case kEscape:
+            case kCtrlA:
+                while (!line.Empty()) {
+                    EraseLast(line, echo);
+                }
+                break;
+            case kCtrlD:
+                RecallFrom(previous_line, 1, line, echo);
+                break;
+            case kCtrlF:
+                RecallFrom(previous_line, kMaxLineLength, line, echo);
+                break;
+            case kCtrlC:
+                if (break_check) {
+                    EndOnBreak();
+                }
+                break;
+            default:
+                if (code >= 32 && line.Length() < kMaxLineLength) {
+                    line.Append(code);
+                    echo += static_cast<char>(code);
+                }
+                break;
+        }
+        if (!echo.empty()) {
+            WriteCodes(echo);
+        }
+    }
+}
+
+void SetTextMode(std::uint16_t) {
+    // Every text mode shows the same 80x25 cells here; only the colours and screen reset.
+    platform::Screen().SetAttribute(kStartupAttribute);
+    ClearScreen();
+}
+
+std::uint16_t StartupTextMode() {
+    return platform::ActiveBackend().StartupMode();
+}
+
+void SetBreakCheck(bool on) {
+    break_check = on;
+}
+
+bool BreakCheck() {
+    return break_check;
+}
+
+void SetRetraceWait(bool on) {
+    retrace_wait = on;
+}
+
+bool RetraceWait() {
+    return retrace_wait;
+}

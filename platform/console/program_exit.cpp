@@ -1,0 +1,172 @@
+#include "platform/console/program_exit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console/console.h"
+#include "platform/console/console_backend.h"
+#include "platform/console/key_input.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxExitHooks = 16;
+std::array<void (*)(), kMaxExitHooks> exit_hooks{};
+std::size_t exit_hook_count = 0;
+bool exit_path_taken = false;
+
+int wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t waiting_depth = 0;
+volatile std::sig_atomic_t pending_signal = 0;
+volatile std::sig_atomic_t resize_pending = 0;
+
+// Filled before any signal handler can need it; the reset sequence is double-buffered so that a
+// handler never reads a half-written one.
+int give_back_fd = -1;
+termios give_back_settings{};
+volatile std::sig_atomic_t have_give_back_settings = 0;
+constexpr std::size_t kMaxResetSequence = 256;
+std::array<std::array<char, kMaxResetSequence>, 2> reset_sequences{};
+std::array<std::size_t, 2> reset_sequence_lengths{};
+volatile std::sig_atomic_t current_reset_sequence = 0;
+
+void RunExitPath() {
+    if (exit_path_taken) {
+        return;
+    }
+    exit_path_taken = true;
+    while (exit_hook_count > 0) {
+        --exit_hook_count;
+        exit_hooks[exit_hook_count]();
+    }
+    FlushOutput();
+    ActiveBackend().GiveBack();
+}
+
+void WakeUp() {
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+}
+
+// Only async-signal-safe calls from here on.
+void GiveBackFromSignal() {
+    if (have_give_back_settings != 0) {
+        tcsetattr(give_back_fd, TCSANOW, &give_back_settings);
+        const auto index = static_cast<std::size_t>(current_reset_sequence);
+        [[maybe_unused]] const ssize_t written =
+            write(give_back_fd, reset_sequences[index].data(), reset_sequence_lengths[index]);
+    }
+}
+
+void OnEndSignal(int signal_number) {
+    const int saved_errno = errno;
+    if (waiting_depth > 0 && !exit_path_taken) {
+        pending_signal = signal_number;
+        WakeUp();
+        errno = saved_errno;
+        return;
+    }
+    // The program is busy and cannot be asked to end: give the terminal back here and stop.
+    GiveBackFromSignal();
+    _exit(128 + signal_number);
+}
+
+void OnResize(int) {
+    const int saved_errno = errno;
+    resize_pending = 1;
+    WakeUp();
+    errno = saved_errno;
+}
+
+void Catch(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallExitPath() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = -1;
+        wake_pipe[1] = -1;
+    }
+    std::atexit(RunExitPath);
+    Catch(SIGTERM, OnEndSignal);
+    Catch(SIGHUP, OnEndSignal);
+    Catch(SIGINT, OnEndSignal);
+    Catch(SIGWINCH, OnResize);
+}
+
+int WakeFd() {
+    return wake_pipe[0];
+}
+
+bool DrainWakeFd() {
+    if (wake_pipe[0] >= 0) {
+        std::array<char, 64> bytes{};
+        while (read(wake_pipe[0], bytes.data(), bytes.size()) > 0) {
+        }
+    }
+    const bool resized = resize_pending != 0;
+    resize_pending = 0;
+    return resized;
+}
+
+WaitingForInput::WaitingForInput() {
+    waiting_depth = waiting_depth + 1;
+}
+
+WaitingForInput::~WaitingForInput() {
+    waiting_depth = waiting_depth - 1;
+}
+
+void ActOnPendingSignal() {
+    const int signal_number = pending_signal;
+    if (signal_number != 0) {
+        ExitProgram(128 + signal_number);
+    }
+}
+
+void SetSignalGiveBack(int tty_fd, const termios& original) {
+    give_back_fd = tty_fd;
+    give_back_settings = original;
+    have_give_back_settings = 1;
+}
+
+void SetSignalResetSequence(std::string_view reset_sequence) {
+    const auto next = static_cast<std::size_t>(1 - current_reset_sequence);
+    const std::size_t length =
+        reset_sequence.size() < kMaxResetSequence ? reset_sequence.size() : kMaxResetSequence;
+    std::memcpy(reset_sequences[next].data(), reset_sequence.data(), length);
+    reset_sequence_lengths[next] = length;
+    current_reset_sequence = static_cast<std::sig_atomic_t>(next);
+}
+
+void AtProgramExit(void (*hook)()) {
+    if (exit_hook_count < kMaxExitHooks) {
+        exit_hooks[exit_hook_count] = hook;
+        ++exit_hook_count;
+    }
+}
+
+}  // namespace platform
+
+void ExitProgram(int exit_code) {
+    platform::RunExitPath();
+    std::exit(exit_code);
+}
