@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -373,6 +374,10 @@ struct TerminalSize {
     int Columns;
     int Rows;
 };
+
+void PrintTo(const TerminalSize& size, std::ostream* out) {
+    *out << size.Columns << "x" << size.Rows;
+}
 
 class TooSmallTerminalTest : public StnprepTerminalTest,
                              public ::testing::WithParamInterface<TerminalSize> {};
