@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/console/console.h"
@@ -29,7 +29,9 @@ std::optional<std::string> ReadFileBytes(const fs::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
 }
 
 void WriteFileBytes(const fs::path& path, const std::string& bytes) {
