@@ -26,8 +26,7 @@ void ApplyArgument(const BoundedText<kArgumentLimit>& argument) {
     } else if (argument.Length() == kAlarmArgumentLength) {
         // A half that does not parse gives 0, without a message.
         Options.AlarmHour = static_cast<std::int16_t>(ParseInteger(MidStr(argument, 1, 2)).Value);
-        Options.AlarmMinute =
-            static_cast<std::int16_t>(ParseInteger(MidStr(argument, 3, 2)).Value);
+        Options.AlarmMinute = static_cast<std::int16_t>(ParseInteger(MidStr(argument, 3, 2)).Value);
     }
 }
 

@@ -10,8 +10,8 @@
 inline constexpr std::int16_t kNoAlarm = -1;
 
 struct ClockOptions {
-    bool MilitaryTime = false;  // 24-hour time; set by "MT" and by "ZT"
-    bool ZuluTime = false;      // UTC; set only by "ZT", which also sets MilitaryTime
+    bool MilitaryTime = false;          // 24-hour time; set by "MT" and by "ZT"
+    bool ZuluTime = false;              // UTC; set only by "ZT", which also sets MilitaryTime
     std::int16_t AlarmHour = kNoAlarm;  // 24-hour form; written only by an alarm argument
     std::int16_t AlarmMinute = kNoAlarm;
 };
