@@ -2,7 +2,6 @@
 // page 437 characters, then reads keys and writes their codes until Enter, and ends as its argument
 // says: "return" from main, "exit" through ExitProgram(3), "break" waiting with break checking on.
 
-#include <cstring>
 #include <string>
 
 #include "platform/console/console.h"
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
         if (code == 13) {
             break;
         }
-        WriteText(Text(" " + std::to_string(code)));
+        WriteText(Text(" ") + IntegerToText(code));
     }
     WriteLine(" end");
     WriteText("last");

@@ -102,6 +102,16 @@ class TmuxPane {
     fs::path folder_;
 };
 
+bool HasLine(const std::string& screen, const std::string& wanted) {
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HaveTmux() {
     return std::system("tmux -V > /dev/null 2>&1") == 0;
 }
@@ -142,7 +152,7 @@ TEST_P(TerminalEndingTest, GivesTheTerminalBackAndLeavesTheScreenAsItWas) {
     EXPECT_TRUE(pane.SettingsKept()) << "stty -g differs after the program";
     const std::string screen = pane.Screen();
     EXPECT_NE(screen.find("  YELLOW ON BLUE light red blink"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("\n" + std::string(c.LastRow) + "\n"), std::string::npos) << screen;
+    EXPECT_TRUE(HasLine(screen, c.LastRow)) << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
