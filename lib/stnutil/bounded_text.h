@@ -21,6 +21,7 @@ class BoundedText {
     constexpr BoundedText() = default;
     constexpr BoundedText(const char* text) { Assign(std::string_view(text)); }
     constexpr BoundedText(std::string_view text) { Assign(text); }
+    BoundedText(const std::string& text) { Assign(text); }
     // A single character converts to a text of length 1.
     constexpr explicit BoundedText(unsigned char character) { Append(character); }
 

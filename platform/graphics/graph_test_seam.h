@@ -21,4 +21,13 @@ struct FramebufferView {
 // The screen of the graphics mode currently open (or last open).
 FramebufferView Framebuffer();
 
+// A display mode as the kernel records it at InitGraph and sets again at RestoreCrtMode.
+struct RecordedDisplayMode {
+    bool Graphics = false;  // false: the text mode the program started in
+    int Driver = 0;
+    int Mode = 0;
+};
+// The mode that the latest RestoreCrtMode set; text mode before any.
+RecordedDisplayMode LastRestoredMode();
+
 }  // namespace platform::testing

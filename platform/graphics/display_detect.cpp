@@ -1,0 +1,34 @@
+#include <cstdlib>
+
+#include "platform/graphics/display.h"
+
+namespace platform::graphics {
+namespace {
+
+std::string_view Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace
+
+DisplayEnvironment ProcessDisplayEnvironment() {
+    return {Setting("SDL_VIDEODRIVER"), Setting("DISPLAY"), Setting("WAYLAND_DISPLAY")};
+}
+
+DisplayKind DetectDisplay(const DisplayEnvironment& environment) {
+    if (environment.VideoDriver == "dummy" || environment.VideoDriver == "offscreen") {
+        return DisplayKind::Headless;
+    }
+    // A console without a desktop is used only when asked for by name: taking over the screen of
+    // whoever sits at the machine is not something to do on a guess.
+    if (environment.VideoDriver == "kmsdrm") {
+        return DisplayKind::Window;
+    }
+    if (!environment.X11Display.empty() || !environment.WaylandDisplay.empty()) {
+        return DisplayKind::Window;
+    }
+    return DisplayKind::None;
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,53 @@
+#include "platform/graphics/framebuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform::graphics {
+
+void Framebuffer::Reset(int width, int height) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+}
+
+void Framebuffer::Fill(const PixelRect& area, std::uint8_t colour) {
+    for (int y = area.Top; y <= area.Bottom; ++y) {
+        auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+        std::fill(row + area.Left, row + area.Right + 1, colour);
+    }
+}
+
+void DrawLine(Framebuffer& screen, const PixelRect& clip, int x0, int y0, int x1, int y1,
+              std::uint8_t colour) {
+    if (std::max(x0, x1) < clip.Left || std::min(x0, x1) > clip.Right ||
+        std::max(y0, y1) < clip.Top || std::min(y0, y1) > clip.Bottom) {
+        return;
+    }
+    const long dx = std::labs(static_cast<long>(x1) - x0);
+    const long dy = -std::labs(static_cast<long>(y1) - y0);
+    const int step_x = x0 < x1 ? 1 : -1;
+    const int step_y = y0 < y1 ? 1 : -1;
+    long error = dx + dy;
+    int x = x0;
+    int y = y0;
+    while (true) {
+        if (clip.Contains(x, y)) {
+            screen.Plot(x, y, colour);
+        }
+        if (x == x1 && y == y1) {
+            return;
+        }
+        const long doubled = 2 * error;
+        if (doubled >= dy) {
+            error += dy;
+            x += step_x;
+        }
+        if (doubled <= dx) {
+            error += dx;
+            y += step_y;
+        }
+    }
+}
+
+}  // namespace platform::graphics

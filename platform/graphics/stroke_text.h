@@ -1,0 +1,39 @@
+#pragma once
+
+// Laying out and stroking a text in a stroked font.
+//
+// The text's box: across, its advance width (the sum of its characters' advances); down, from the
+// capitals' top to the baseline, or to the descenders' bottom when one of its characters has ink
+// below the baseline. Horizontal justification 0, 1, 2 puts the box's left edge, centre or right
+// edge at the point; vertical 0, 1, 2 its bottom, centre or top. So a text of capitals and
+// digits centres its capitals on the point, and "Wednesday" centres the whole of its ink.
+
+#include <cstdint>
+
+#include "lib/stnutil/bounded_text.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/stroke_font.h"
+
+namespace platform::graphics {
+
+struct TextStyle {
+    const StrokeFont* Font = nullptr;
+    int Size = 1;  // 1..10
+};
+
+struct TextJustification {
+    int Horizontal = 0;  // 0 left, 1 centre, 2 right
+    int Vertical = 2;    // 0 bottom, 1 centre, 2 top
+};
+
+// The box of `text` when drawn at the point (x, y).
+PixelRect TextBox(const TextStyle& style, const TextJustification& justification, int x, int y,
+                  const Text& text);
+
+// Strokes `text` at the point (x, y) in `colour`, drawing only inside `clip`. Characters outside
+// 32..126 draw nothing and advance like a blank.
+void DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
+              const TextJustification& justification, int x, int y, const Text& text,
+              std::uint8_t colour);
+
+}  // namespace platform::graphics

@@ -1,0 +1,403 @@
+// Runs the built stnprep in a real terminal (a private tmux server) and reads its screen back.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kSession = "q1abc\rg\rPortable station\r-5\r";
+constexpr const char* kSavedFile = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+constexpr const char* kOldFile = "OLD1\r\nGeneral\r\nthe file before\r\n3\r\n";
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char character : text) {
+        quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
+    }
+    return quoted + "'";
+}
+
+struct ShellResult {
+    std::string Output;
+    int ExitCode = -1;
+};
+
+ShellResult RunShell(const std::string& command) {
+    ShellResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.Output.append(buffer, count);
+    }
+    int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+fs::path MakeFolder(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    // Reachable, but not writable, by an unprivileged user.
+    chmod(pattern.c_str(), 0755);
+    return pattern;
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// One cell of the terminal as tmux shows it: the character and its palette colours (-1 for the
+// terminal's default colour).
+struct TerminalCell {
+    char Character = ' ';
+    int Foreground = -1;
+    int Background = -1;
+};
+
+using TerminalScreen = std::vector<std::vector<TerminalCell>>;
+
+// Applies the parameters of one SGR escape sequence.
+void ApplyGraphicRendition(const std::vector<int>& parameters, TerminalCell& pen) {
+    bool bold = false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        int code = parameters[i];
+        if (code == 0) {
+            pen = TerminalCell{};
+        } else if (code == 1) {
+            bold = true;
+        } else if (code >= 30 && code <= 37) {
+            pen.Foreground = code - 30;
+        } else if (code >= 90 && code <= 97) {
+            pen.Foreground = code - 90 + 8;
+        } else if (code >= 40 && code <= 47) {
+            pen.Background = code - 40;
+        } else if (code >= 100 && code <= 107) {
+            pen.Background = code - 100 + 8;
+        } else if (code == 39) {
+            pen.Foreground = -1;
+        } else if (code == 49) {
+            pen.Background = -1;
+        } else if ((code == 38 || code == 48) && i + 2 < parameters.size() &&
+                   parameters[i + 1] == 5) {
+            (code == 38 ? pen.Foreground : pen.Background) = parameters[i + 2];
+            i += 2;
+        }
+    }
+    if (bold && pen.Foreground >= 0 && pen.Foreground < 8) {
+        pen.Foreground += 8;
+    }
+}
+
+TerminalScreen ParseCapture(const std::string& capture, int columns) {
+    TerminalScreen screen;
+    TerminalCell pen;
+    std::vector<TerminalCell> row;
+    for (std::size_t i = 0; i < capture.size(); ++i) {
+        char character = capture[i];
+        if (character == '\n') {
+            row.resize(static_cast<std::size_t>(columns));
+            screen.push_back(row);
+            row.clear();
+        } else if (character == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t end = capture.find_first_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+            if (end == std::string::npos) {
+                break;
+            }
+            if (capture[end] == 'm') {
+                std::vector<int> parameters;
+                std::string body = capture.substr(i + 2, end - i - 2);
+                std::size_t start = 0;
+                do {
+                    std::size_t next = body.find_first_of(";:", start);
+                    std::string piece = body.substr(start, next - start);
+                    parameters.push_back(piece.empty() ? 0 : std::atoi(piece.c_str()));
+                    start = next == std::string::npos ? next : next + 1;
+                } while (start != std::string::npos);
+                ApplyGraphicRendition(parameters, pen);
+            }
+            i = end;
+        } else {
+            TerminalCell cell = pen;
+            cell.Character = character;
+            row.push_back(cell);
+        }
+    }
+    return screen;
+}
+
+// A private tmux server with one session running a shell command in a terminal of a given size.
+class TmuxTerminal {
+  public:
+    TmuxTerminal(int columns, int rows, const std::string& command)
+        : socket_("stnprep-test-" + std::to_string(getpid())), columns_(columns) {
+        Tmux("new-session -d -s form -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " " + ShellQuote(command));
+    }
+    ~TmuxTerminal() { Tmux("kill-server"); }
+    TmuxTerminal(const TmuxTerminal&) = delete;
+    TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+
+    // Types the text, with a carriage return as the Enter key.
+    void Type(const std::string& keys) {
+        std::size_t start = 0;
+        while (start < keys.size()) {
+            std::size_t end = keys.find('\r', start);
+            std::string piece = keys.substr(start, end - start);
+            if (!piece.empty()) {
+                Tmux("send-keys -t form -l " + ShellQuote(piece));
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            Tmux("send-keys -t form Enter");
+            start = end + 1;
+        }
+    }
+
+    TerminalScreen Screen() {
+        return ParseCapture(Tmux("capture-pane -p -e -N -t form"), columns_);
+    }
+
+    // The row's text (counted from 1), padded to the terminal's width.
+    std::string Row(int row) {
+        TerminalScreen screen = Screen();
+        std::string text(static_cast<std::size_t>(columns_), ' ');
+        if (row >= 1 && static_cast<std::size_t>(row) <= screen.size()) {
+            const std::vector<TerminalCell>& cells = screen[static_cast<std::size_t>(row - 1)];
+            for (std::size_t i = 0; i < cells.size() && i < text.size(); ++i) {
+                text[i] = cells[i].Character;
+            }
+        }
+        return text;
+    }
+
+    std::string Text() {
+        std::string text;
+        for (const std::vector<TerminalCell>& row : Screen()) {
+            for (const TerminalCell& cell : row) {
+                text += cell.Character;
+            }
+            text += '\n';
+        }
+        return text;
+    }
+
+  private:
+    std::string Tmux(const std::string& arguments) {
+        return RunShell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1").Output;
+    }
+
+    std::string socket_;
+    int columns_ = 80;
+};
+
+// Each test gets a folder to run stnprep in, and a separate one for what the test itself needs:
+// a copy of stnprep that any user may run, and the file that receives its exit code.
+class StnprepTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin_dir = std::getenv("STN_BIN_DIR");
+        ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR is not set";
+        bin_dir_ = bin_dir;
+        folder_ = MakeFolder("stnprep-run");
+        support_ = MakeFolder("stnprep-support");
+        ASSERT_FALSE(folder_.empty());
+        ASSERT_FALSE(support_.empty());
+        fs::copy_file(bin_dir_ / "stnprep", support_ / "stnprep");
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        fs::remove_all(support_);
+    }
+
+    // The shell command that runs stnprep (after `user_prefix`) in the run folder and keeps the
+    // terminal open afterwards, so its last screen can still be read.
+    std::string StnprepCommand(const std::string& user_prefix = "") const {
+        return "cd " + ShellQuote(folder_.string()) + " && " + user_prefix +
+               "env TERM=xterm-256color " + ShellQuote((support_ / "stnprep").string()) +
+               "; echo $? > " + ShellQuote(ExitCodePath().string()) + "; exec sleep 600";
+    }
+
+    fs::path ExitCodePath() const { return support_ / "exit-code"; }
+
+    std::optional<int> WaitForExitCode() const {
+        if (!WaitUntil([this] { return fs::exists(ExitCodePath()); })) {
+            return std::nullopt;
+        }
+        std::optional<int> code;
+        WaitUntil([this, &code] {
+            std::optional<std::string> text = ReadFileBytes(ExitCodePath());
+            if (text && !text->empty() && text->back() == '\n') {
+                code = std::atoi(text->c_str());
+            }
+            return code.has_value();
+        });
+        return code;
+    }
+
+    std::set<std::string> FolderEntries() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path bin_dir_;
+    fs::path folder_;
+    fs::path support_;
+};
+
+bool ShowsTheConfirmation(TmuxTerminal& terminal) {
+    return terminal.Row(21).substr(19, 23) == "  IS THIS OK (Y/N) ? : ";
+}
+
+TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
+    TmuxTerminal terminal(80, 25, StnprepCommand());
+    ASSERT_TRUE(WaitUntil([&] {
+        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
+    })) << terminal.Text();
+    terminal.Type(kSession);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+
+    struct Expected {
+        int Column;
+        int Row;
+        std::string Text;
+        int Foreground;
+        int Background;
+    };
+    const Expected expected[] = {
+        {30, 2, " CALLSIGN DATA SETUP ", 0, 7},
+        {10, 6, "ENTER YOUR CALLSIGN      : ", 15, 0},
+        {37, 6, "Q1ABC", 14, 0},
+        {16, 8, "Novice", 12, 0},
+        {10, 13, "or leave blank for no class", 13, 0},
+        {37, 14, "General", 14, 0},
+        {37, 16, "Portable station", 14, 0},
+        {37, 18, "-5 hours to UTC time", 14, 0},
+        {22, 21, "IS THIS OK (Y/N) ? : ", 11, 0},
+    };
+    TerminalScreen screen = terminal.Screen();
+    ASSERT_GE(screen.size(), 21U) << terminal.Text();
+    for (const Expected& span : expected) {
+        for (std::size_t i = 0; i < span.Text.size(); ++i) {
+            const TerminalCell& cell = screen[static_cast<std::size_t>(span.Row - 1)]
+                                             [static_cast<std::size_t>(span.Column - 1) + i];
+            SCOPED_TRACE(::testing::Message()
+                         << "column " << span.Column + static_cast<int>(i) << " row " << span.Row);
+            EXPECT_EQ(cell.Character, span.Text[i]);
+            EXPECT_EQ(cell.Foreground, span.Foreground);
+            EXPECT_EQ(cell.Background, span.Background);
+        }
+    }
+
+    terminal.Type("y\r");
+    EXPECT_EQ(WaitForExitCode(), 0);
+    EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kSavedFile);
+    EXPECT_EQ(terminal.Text().find_first_not_of(" \n"), std::string::npos) << terminal.Text();
+
+    ShellResult clock =
+        RunShell("cd " + ShellQuote(folder_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                 ShellQuote((bin_dir_ / "stnclock-vga").string()) + " 2>&1");
+    EXPECT_NE(clock.Output.find("Graphics init error: Graphics hardware not detected"),
+              std::string::npos)
+        << clock.Output;
+    EXPECT_EQ(clock.ExitCode, 1) << clock.Output;
+}
+
+TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
+    std::ofstream(folder_ / "CALLSIGN.CFG", std::ios::binary) << kOldFile;
+    // The smallest terminal the form fits in: its last row is the one that shows the save.
+    TmuxTerminal terminal(80, 24,
+                          StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
+    ASSERT_TRUE(WaitUntil([&] {
+        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
+    })) << terminal.Text();
+    terminal.Type(kSession);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+    terminal.Type("y\r");
+
+    EXPECT_EQ(WaitForExitCode(), 5);
+    std::string text = terminal.Text();
+    EXPECT_EQ(terminal.Row(24).substr(34, 15), "CREATING FILE..") << text;
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+        << text;
+    EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kOldFile);
+    EXPECT_EQ(FolderEntries(), std::set<std::string>{"CALLSIGN.CFG"});
+}
+
+struct TerminalSize {
+    int Columns;
+    int Rows;
+};
+
+void PrintTo(const TerminalSize& size, std::ostream* out) {
+    *out << size.Columns << "x" << size.Rows;
+}
+
+class TooSmallTerminalTest : public StnprepTerminalTest,
+                             public ::testing::WithParamInterface<TerminalSize> {};
+
+TEST_P(TooSmallTerminalTest, SaysSoAndWritesNothing) {
+    TmuxTerminal terminal(GetParam().Columns, GetParam().Rows, StnprepCommand());
+    EXPECT_EQ(WaitForExitCode(), 1);
+    EXPECT_NE(terminal.Text().find("stnprep needs a terminal of at least 80 columns and 24 rows."),
+              std::string::npos)
+        << terminal.Text();
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stnprep, TooSmallTerminalTest,
+                         ::testing::Values(TerminalSize{79, 25}, TerminalSize{80, 23}),
+                         [](const auto& row) {
+                             return std::to_string(row.param.Columns) + "x" +
+                                    std::to_string(row.param.Rows);
+                         });
+
+}  // namespace

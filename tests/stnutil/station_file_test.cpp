@@ -1,0 +1,282 @@
+#include "lib/stnutil/station_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lib/stnutil/runtime_error.h"
+#include "platform/console/console_test_seam.h"
+#include "tests/stnutil/folder_files.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ParseIntegerTest, AcceptsOnlyTheWholeText) {
+    struct Row {
+        Text text;
+        bool valid;
+        std::int32_t value;
+    };
+    const Row rows[] = {
+        {"0", true, 0},
+        {"-5", true, -5},
+        {"+3", true, 3},
+        {"05", true, 5},
+        {"   -7", true, -7},
+        {"$C", true, 12},
+        {"$c", true, 12},
+        {"-$10", true, -16},
+        {"+$aF", true, 175},
+        {"000000000012", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483647", true, -2147483647},
+        {"$FFFFFFFF", true, -1},
+        {"$000000000001", true, 1},
+        {"-$80000000", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"$", false, 0},
+        {"-$", false, 0},
+        {"12x", false, 0},
+        {"x", false, 0},
+        {"5.0", false, 0},
+        {"-7 ", false, 0},
+        {"- 7", false, 0},
+        {"--7", false, 0},
+        {"$G", false, 0},
+        {"$ C", false, 0},
+        {"\t7", false, 0},
+        {"1$0", false, 0},
+    };
+    for (const Row& row : rows) {
+        const ParsedInteger parsed = ParseInteger(row.text);
+        EXPECT_EQ(parsed.Valid, row.valid) << "\"" << row.text.View() << "\"";
+        EXPECT_EQ(parsed.Value, row.value) << "\"" << row.text.View() << "\"";
+    }
+}
+
+TEST(ParseIntegerTest, ReadsBackRandomDecimalAndHexadecimalTexts) {
+    constexpr std::uint32_t kSeed = 20240601;
+    std::cout << "ParseInteger random cases, seed " << kSeed << "\n";
+    std::mt19937 generator(kSeed);
+    std::uniform_int_distribution<std::int32_t> values(-2147483647, 2147483647);
+    for (int i = 0; i < 1000; ++i) {
+        const std::int32_t value = values(generator);
+        const ParsedInteger decimal = ParseInteger(IntegerToText(value));
+        EXPECT_TRUE(decimal.Valid) << value;
+        EXPECT_EQ(decimal.Value, value);
+
+        char hex[16] = {};
+        std::snprintf(hex, sizeof hex, "$%X", static_cast<std::uint32_t>(value));
+        const ParsedInteger hexadecimal = ParseInteger(Text(hex));
+        EXPECT_TRUE(hexadecimal.Valid) << hex;
+        EXPECT_EQ(hexadecimal.Value, value) << hex;
+    }
+}
+
+// Each test runs in a fresh folder of its own, as the programs use the current folder.
+class StationFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/stnutil-station-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        previous_directory_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+        platform::testing::UseTestConsole(clock_);
+    }
+    void TearDown() override {
+        platform::testing::StopTestConsole();
+        std::filesystem::current_path(previous_directory_);
+        std::filesystem::permissions(directory_ / kStationFileName,
+                                     std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored_error_);
+        std::filesystem::remove_all(directory_);
+    }
+
+    static void WriteStationBytes(const std::string& bytes) {
+        stnutil_testing::WriteFileBytes(kStationFileName, bytes);
+    }
+    static std::string StationBytes() { return stnutil_testing::FileBytes(kStationFileName); }
+    std::vector<std::string> FolderEntries() const {
+        return stnutil_testing::FolderEntries(directory_);
+    }
+
+    std::filesystem::path directory_;
+    std::filesystem::path previous_directory_;
+    std::error_code ignored_error_;
+    platform::FakeTimeSource clock_{platform::LocalReading{}};
+};
+
+using StationFileLoadTest = StationFileTest;
+
+TEST_F(StationFileLoadTest, ReadsLinesByTheLineAndEndRules) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string callsign;
+        std::string license_class;
+        std::string comment;
+        std::int16_t hours_to_utc;
+    };
+    const std::string overlong(50, 'c');
+    const Row rows[] = {
+        {"four lines", "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n", "Q1ABC", "General",
+         "Portable station", -5},
+        {"empty file", "", "", "", "", 0},
+        {"three lines", "Q1ABC\r\nGeneral\r\nPortable\r\n", "Q1ABC", "General", "Portable", 0},
+        {"empty fourth line", "Q1ABC\r\n\r\nPortable\r\n\r\n", "Q1ABC", "", "Portable", 0},
+        {"fourth line of 4 characters", "A\r\nB\r\nC\r\n1234\r\n", "A", "B", "C", 0},
+        {"fourth line not a number", "A\r\nB\r\nC\r\n-10.5\r\n", "A", "B", "C", 0},
+        {"blanks around the hours", "A\r\nB\r\nC\r\n  -7  \r\n", "A", "B", "C", -7},
+        {"plus sign", "A\r\nB\r\nC\r\n+3\r\n", "A", "B", "C", 3},
+        {"leading zero", "A\r\nB\r\nC\r\n05\r\n", "A", "B", "C", 5},
+        {"hexadecimal", "A\r\nB\r\nC\r\n$C\r\n", "A", "B", "C", 12},
+        {"no range check", "A\r\nB\r\nC\r\n999\r\n", "A", "B", "C", 999},
+        {"trailing letter", "A\r\nB\r\nC\r\n12x\r\n", "A", "B", "C", 0},
+        {"lone minus", "A\r\nB\r\nC\r\n-\r\n", "A", "B", "C", 0},
+        {"decimal point", "A\r\nB\r\nC\r\n5.0\r\n", "A", "B", "C", 0},
+        {"no line end at the end", "A\r\nB\r\nC\r\n-5", "A", "B", "C", -5},
+        {"callsign cut to 6", "q9xyzuvw\r\n", "Q9XYZU", "", "", 0},
+        {"callsign with blanks around", "  q1abc  \r\n", "Q1ABC", "", "", 0},
+        {"class and comment keep their case", "x\r\n  gEnEral \r\n a b \r\n", "X", "gEnEral", "a b",
+         0},
+        {"a line of blanks", "     \r\n     \r\n     \r\n     \r\n", "", "", "", 0},
+        {"overlong line keeps 39", "A\r\nB\r\n" + overlong + "\r\n7\r\n", "A", "B",
+         "ccccccccccccccccccccccccccccccccccccccc", 7},
+        {"line far beyond the read buffer", std::string(10000, 'w') + "\r\nGeneral\r\nC\r\n1\r\n",
+         "WWWWWW", "General", "C", 1},
+        {"line feeds alone", "q1\nGeneral\nxx\n-5\n", "Q1\nGEN", "", "", 0},
+        {"carriage returns alone", "Q1ABC\rGeneral\rPortable\r-5\r", "Q1ABC", "General", "Portable",
+         -5},
+        {"only one line feed is passed", "Q1ABC\r\n\nX\r\n", "Q1ABC", "\nX", "", 0},
+        {"byte 26 inside line 2", std::string("Q1ABC\r\nGen\x1a") + "eral\r\nPortable\r\n-5\r\n",
+         "Q1ABC", "Gen", "", 0},
+        {"byte 26 before line 4", std::string("Q1ABC\r\nGeneral\r\nPortable\r\n\x1a") + "-5\r\n",
+         "Q1ABC", "General", "Portable", 0},
+        {"code 0 is an ordinary character", std::string("a\0b\r\n", 5), std::string("A\0B", 3), "",
+         "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteStationBytes(row.bytes);
+        StationRecord record;
+        record.HoursToUTC = 99;
+        LoadStationFile(record);
+        EXPECT_EQ(record.Callsign.View(), row.callsign);
+        EXPECT_EQ(record.LicenseClass.View(), row.license_class);
+        EXPECT_EQ(record.Comment.View(), row.comment);
+        EXPECT_EQ(record.HoursToUTC, row.hours_to_utc);
+    }
+}
+
+TEST_F(StationFileLoadTest, AFileThatCannotBeReadStopsTheProgram) {
+    std::filesystem::create_directory(kStationFileName);
+    StationRecord record;
+    EXPECT_EXIT(LoadStationFile(record), ::testing::ExitedWithCode(5), "");
+}
+
+using StationFileSaveTest = StationFileTest;
+
+TEST_F(StationFileSaveTest, WritesTheFourTextsExactlyAsPassed) {
+    struct Row {
+        const char* name;
+        Text callsign;
+        Text license_class;
+        Text comment;
+        Text hours_text;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"empty class", "Q1ABC", "", "Portable station", "0",
+         "Q1ABC\r\n\r\nPortable station\r\n0\r\n"},
+        {"no cleaning", " q1abc ", "x", "  ", "$c", " q1abc \r\nx\r\n  \r\n$c\r\n"},
+        {"all empty", "", "", "", "", "\r\n\r\n\r\n\r\n"},
+        {"every code", std::string(255, '\xff'), Text(std::string(1, '\0')), "\r", "\x1a",
+         std::string(255, '\xff') + "\r\n" + std::string(1, '\0') + "\r\n\r\r\n\x1a\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaveStationFile(row.callsign, row.license_class, row.comment, row.hours_text);
+        EXPECT_EQ(StationBytes(), row.bytes);
+    }
+}
+
+TEST_F(StationFileSaveTest, WritesTheExampleFileByteForByte) {
+    const char* source_dir = std::getenv("STN_SOURCE_DIR");
+    ASSERT_NE(source_dir, nullptr) << "STN_SOURCE_DIR names the source tree";
+    const std::filesystem::path example =
+        std::filesystem::path(source_dir) / "docs/example/CALLSIGN.CFG";
+    const std::string expected = stnutil_testing::FileBytes(example);
+    ASSERT_EQ(expected.size(), 38u);
+
+    SaveStationFile("Q1ABC", "General", "Portable station", "-5");
+
+    EXPECT_EQ(StationBytes(), expected);
+}
+
+TEST_F(StationFileSaveTest, ReplacesAnOldFileAsAnOrdinaryFileAndLeavesNothingElse) {
+    WriteStationBytes(std::string(500, 'o'));
+    ASSERT_EQ(chmod(kStationFileName, 0600), 0);
+    const mode_t previous_mask = umask(022);
+
+    SaveStationFile("Q1ABC", "General", "Portable station", "-5");
+    umask(previous_mask);
+
+    EXPECT_EQ(StationBytes(), "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n");
+    struct stat status {};
+    ASSERT_EQ(stat(kStationFileName, &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_THAT(FolderEntries(), ElementsAre(kStationFileName));
+}
+
+TEST_F(StationFileSaveTest, LoadReadsBackWhatSaveWrote) {
+    SaveStationFile("Q1ABC", "Amateur Extra", "Portable station", "+3");
+    StationRecord record;
+    LoadStationFile(record);
+    EXPECT_EQ(record.Callsign.View(), "Q1ABC");
+    EXPECT_EQ(record.LicenseClass.View(), "Amateur Extra");
+    EXPECT_EQ(record.Comment.View(), "Portable station");
+    EXPECT_EQ(record.HoursToUTC, 3);
+}
+
+TEST_F(StationFileSaveTest, AProtectedOldFileIsRefusedBeforeAnythingIsWritten) {
+    const std::string old_bytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
+    WriteStationBytes(old_bytes);
+    ASSERT_EQ(chmod(kStationFileName, 0444), 0);
+
+    EXPECT_EXIT(SaveStationFile("Q1ABC", "General", "Portable station", "-5"),
+                ::testing::ExitedWithCode(5), "");
+
+    EXPECT_EQ(StationBytes(), old_bytes);
+    EXPECT_THAT(FolderEntries(), ElementsAre(kStationFileName));
+}
+
+TEST_F(StationFileSaveTest, AFolderInTheWayIsRefused) {
+    std::filesystem::create_directory(kStationFileName);
+
+    EXPECT_EXIT(SaveStationFile("Q1ABC", "General", "Portable station", "-5"),
+                ::testing::ExitedWithCode(5), "");
+
+    EXPECT_TRUE(std::filesystem::is_directory(kStationFileName));
+    EXPECT_THAT(FolderEntries(), ElementsAre(kStationFileName));
+}
+
+}  // namespace
