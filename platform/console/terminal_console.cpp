@@ -126,7 +126,7 @@ class TerminalConsole final : public ConsoleBackend {
             SetSignalGiveBack(STDIN_FILENO, original_input_);
         }
         WriteAll(keypad_on_);
-        UpdateSignalResetSequence();
+        UpdateSignalResetSequence(-1, -1);
     }
 
     void Written(std::string_view) override {}
@@ -139,21 +139,19 @@ class TerminalConsole final : public ConsoleBackend {
             out = hide_cursor_ + out + show_cursor_;
             drawn_ = true;
         }
-        if (!drawn_) {
-            return;  // the program has shown nothing yet, so the terminal stays as it is
-        }
+        // Until the program has shown something the terminal's cursor stays where the shell left
+        // it.
         const int row = TerminalRow(Screen().Row());
         const int column = TerminalColumn(Screen().Column());
-        const bool cursor_moves = row != cursor_row_ || column != cursor_column_;
-        if (cursor_moves) {
+        if (drawn_ && (row != cursor_row_ || column != cursor_column_)) {
             out += MoveTo(row, column);
         }
         for (; pending_bells_ > 0; --pending_bells_) {
             out += bell_;
         }
         WriteAll(out);
-        if (cursor_moves) {
-            UpdateSignalResetSequence();
+        if (drawn_ && (row != reset_row_ || column != reset_column_)) {
+            UpdateSignalResetSequence(row, column);
         }
     }
 
@@ -299,11 +297,14 @@ class TerminalConsole final : public ConsoleBackend {
     int TerminalRow(int row) const { return (row < rows_ ? row : rows_) - 1; }
     int TerminalColumn(int column) const { return (column < columns_ ? column : columns_) - 1; }
 
-    void UpdateSignalResetSequence() {
+    // What a signal handler sends when it must end the program at once: the cursor after the
+    // program's last output, as at an ordinary end.
+    void UpdateSignalResetSequence(int row, int column) {
         std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
         if (drawn_) {
-            sequence += WithParameters(cursor_address_, TerminalRow(Screen().Row()),
-                                       TerminalColumn(Screen().Column()));
+            sequence += WithParameters(cursor_address_, row, column);
+            reset_row_ = row;
+            reset_column_ = column;
         }
         SetSignalResetSequence(sequence);
     }
@@ -345,6 +346,8 @@ class TerminalConsole final : public ConsoleBackend {
     int shown_attribute_ = -1;
     int cursor_row_ = -1;
     int cursor_column_ = -1;
+    int reset_row_ = -1;
+    int reset_column_ = -1;
     bool drawn_ = false;
     int pending_bells_ = 0;
 };
