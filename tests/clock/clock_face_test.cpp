@@ -1,8 +1,9 @@
+#include "clock/clock_face.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "clock/clock_face.h"
 #include "platform/graphics/graph.h"
 #include "tests/clock/clock_display_fixture.h"
 
@@ -62,8 +63,8 @@ TEST_P(BannerTest, BandAndFrameAreOutlinesInTheirColours) {
     DrawBanner(profile(), MeasuredStation());
     const auto screen = platform::testing::Framebuffer();
     const DisplayProfile& shown = profile();
-    for (const auto& [rect, colour] : {std::pair{shown.Band, shown.BandColour},
-                                       std::pair{shown.Frame, shown.FrameColour}}) {
+    for (const auto& [rect, colour] :
+         {std::pair{shown.Band, shown.BandColour}, std::pair{shown.Frame, shown.FrameColour}}) {
         const std::uint8_t expected = ShownColour(shown, colour);
         for (int x = rect.Left; x <= rect.Right; ++x) {
             ASSERT_EQ(screen.At(x, rect.Top), expected) << "x " << x;
@@ -155,10 +156,9 @@ TEST_P(FaceTest, EachTextIsCentredOnItsPointInItsColour) {
         DrawClockFace(shown, element.TimeText, element.WeekdayText, element.DateText);
         const PixelBox ink = AnyInk(FaceArea());
         EXPECT_EQ(InkOf(ShownColour(shown, element.Look.Colour), FaceArea()).Left, ink.Left);
-        ExpectCentredOn(ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
-                        (element.TimeText + element.WeekdayText + element.DateText)
-                            .ToString()
-                            .c_str());
+        ExpectCentredOn(
+            ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
+            (element.TimeText + element.WeekdayText + element.DateText).ToString().c_str());
         ClearClockFace();
     }
 }
@@ -176,8 +176,8 @@ TEST_P(FaceTest, TextWiderThanTheFaceIsCutAtItsEdges) {
     const PixelBox face = FaceArea();
     for (int y = 0; y < screen.Height; ++y) {
         for (int x = 0; x < screen.Width; ++x) {
-            const bool inside = x >= face.Left && x <= face.Right && y >= face.Top &&
-                                y <= face.Bottom;
+            const bool inside =
+                x >= face.Left && x <= face.Right && y >= face.Top && y <= face.Bottom;
             const std::size_t at = static_cast<std::size_t>(y * screen.Width + x);
             if (!inside) {
                 ASSERT_EQ(after[at], banner[at]) << "pixel " << x << "," << y;
