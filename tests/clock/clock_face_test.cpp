@@ -13,13 +13,14 @@ namespace {
 // A stroked text's ink may stand a little off its box, by its end characters' side bearings.
 constexpr double kCentreTolerance = 2.0;
 
-// Texts whose ink fills their box both ways, so their ink shows where the box was put: a
-// callsign of capitals and digits, and texts that reach the descenders' bottom or none.
+// Texts whose ink fills the box that the kernel centres (the capitals' top to the baseline), so
+// their ink shows where the box was put; the class line's parentheses reach as far above the
+// capitals as below the baseline.
 StationRecord MeasuredStation() {
     StationRecord station;
     station.Callsign = "K1ABC";
     station.LicenseClass = "General";
-    station.Comment = "Portable station";
+    station.Comment = "PORTABLE STATION";
     return station;
 }
 
@@ -148,10 +149,11 @@ TEST_P(FaceTest, EachTextIsCentredOnItsPointInItsColour) {
         const TextLook& Look;
         Text TimeText, WeekdayText, DateText;
     };
-    // Symmetric end characters, so the ink is centred across as the box is.
+    // Capitals and digits fill the box that is centred (the capitals' top to the baseline), and
+    // alike end characters put the ink where the box is across.
     const Element elements[] = {{shown.Time, "00:00", "", ""},
-                                {shown.Weekday, "", "Wednesday", ""},
-                                {shown.Date, "", "", "September 30, 2026"}};
+                                {shown.Weekday, "", "MONDAY", ""},
+                                {shown.Date, "", "", "MAY 7 1991"}};
     for (const Element& element : elements) {
         DrawClockFace(shown, element.TimeText, element.WeekdayText, element.DateText);
         const PixelBox ink = AnyInk(FaceArea());
