@@ -302,18 +302,20 @@ class StnprepTerminalTest : public ::testing::Test {
     fs::path support_;
 };
 
-bool ShowsTheConfirmation(TmuxTerminal& terminal) {
-    return terminal.Row(21).substr(19, 23) == "  IS THIS OK (Y/N) ? : ";
+// Waits for the form, types every field and waits for the confirmation question.
+bool TypeSessionUpToTheQuestion(TmuxTerminal& terminal) {
+    if (!WaitUntil(
+            [&] { return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos; })) {
+        return false;
+    }
+    terminal.Type(kSession);
+    return WaitUntil([&] { return terminal.Row(21).substr(19, 23) == "  IS THIS OK (Y/N) ? : "; });
 }
 
-TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
+TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
     // The smallest terminal the form fits in.
     TmuxTerminal terminal(80, 24, StnprepCommand());
-    ASSERT_TRUE(WaitUntil([&] {
-        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
-    })) << terminal.Text();
-    terminal.Type(kSession);
-    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
 
     struct Expected {
         int Column;
@@ -351,6 +353,15 @@ TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
     EXPECT_EQ(WaitForExitCode(), 0);
     EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kSavedFile);
     EXPECT_EQ(terminal.Text().find_first_not_of(" \n"), std::string::npos) << terminal.Text();
+}
+
+// The clock, started where stnprep wrote its file, finds and loads it: without a display it then
+// stops at its graphics start-up instead of asking for stnprep to be run.
+TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
+    TmuxTerminal terminal(80, 25, StnprepCommand());
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
+    terminal.Type("y\r");
+    ASSERT_EQ(WaitForExitCode(), 0);
 
     ShellResult clock =
         RunShell("cd " + ShellQuote(folder_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
@@ -363,14 +374,9 @@ TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
 
 TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
     std::ofstream(folder_ / "CALLSIGN.CFG", std::ios::binary) << kOldFile;
-    // The smallest terminal the form fits in: its last row is the one that shows the save.
-    TmuxTerminal terminal(80, 24,
+    TmuxTerminal terminal(80, 25,
                           StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
-    ASSERT_TRUE(WaitUntil([&] {
-        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
-    })) << terminal.Text();
-    terminal.Type(kSession);
-    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
     terminal.Type("y\r");
 
     EXPECT_EQ(WaitForExitCode(), 5);
