@@ -3,7 +3,11 @@
 // Turning what a terminal or an input stream delivers into the console's key codes. Pure, so that
 // every mapping can be checked without a terminal.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -34,8 +38,38 @@ class StreamKeyDecoder {
     bool after_carriage_return_ = false;
 };
 
-// A key as the terminal library reads it: a function key number, or a character as a Unicode
-// code point (shown in code page 437 if it has a place there).
-DecodedKey DecodeTerminalKey(bool function_key, std::uint32_t value);
+// Bytes from a terminal in raw mode: characters (UTF-8 when `utf8`, shown in code page 437),
+// control codes, and the escape sequences of the keys without a character. A sequence that is cut
+// short waits for more bytes until the caller says that none came in time.
+class TerminalKeyDecoder {
+  public:
+    struct Sequence {
+        std::string Bytes;
+        DecodedKey Key;
+    };
+
+    TerminalKeyDecoder(std::vector<Sequence> sequences, bool utf8);
+
+    // Decodes what it can of `bytes` (after any bytes still waiting) into `keys`.
+    void Feed(std::string_view bytes, std::vector<DecodedKey>& keys);
+    // True while the bytes so far may be the start of a longer key.
+    bool Waiting() const { return !pending_.empty(); }
+    // No more bytes came in time: the waiting bytes are taken as they stand.
+    void Timeout(std::vector<DecodedKey>& keys);
+
+  private:
+    void Decode(bool timed_out, std::vector<DecodedKey>& keys);
+    // Bytes taken from the front of the pending ones, or 0 to wait for more.
+    std::size_t DecodeEscape(bool timed_out, std::vector<DecodedKey>& keys) const;
+    std::size_t DecodeUtf8(bool timed_out, std::vector<DecodedKey>& keys) const;
+
+    std::vector<Sequence> sequences_;
+    bool utf8_ = true;
+    std::string pending_;
+};
+
+// The sequences that common terminals send for cursor, editing and function keys, in both cursor
+// key modes; added after the terminal's own description.
+std::vector<TerminalKeyDecoder::Sequence> CommonKeySequences();
 
 }  // namespace platform

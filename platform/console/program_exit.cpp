@@ -57,11 +57,13 @@ void WakeUp() {
 
 // Only async-signal-safe calls from here on.
 void GiveBackFromSignal() {
+    const auto index = static_cast<std::size_t>(current_reset_sequence);
+    if (reset_sequence_lengths[index] > 0) {
+        [[maybe_unused]] const ssize_t written =
+            write(STDOUT_FILENO, reset_sequences[index].data(), reset_sequence_lengths[index]);
+    }
     if (have_give_back_settings != 0) {
         tcsetattr(give_back_fd, TCSANOW, &give_back_settings);
-        const auto index = static_cast<std::size_t>(current_reset_sequence);
-        [[maybe_unused]] const ssize_t written =
-            write(give_back_fd, reset_sequences[index].data(), reset_sequence_lengths[index]);
     }
 }
 

@@ -31,8 +31,8 @@ class WaitingForInput {
 void ActOnPendingSignal();
 
 // What a signal handler restores by itself when the program is not waiting: the terminal's
-// settings on `tty_fd`, and `reset_sequence` written to it (attributes, cursor). Both must stay
-// valid until the program ends; the sequence may be replaced at any time.
+// settings on `tty_fd`, and `reset_sequence` written to standard output (attributes, cursor). The
+// sequence may be replaced at any time.
 void SetSignalGiveBack(int tty_fd, const termios& original);
 void SetSignalResetSequence(std::string_view reset_sequence);
 

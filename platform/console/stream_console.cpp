@@ -123,8 +123,9 @@ class StreamConsole final : public ConsoleBackend {
 }  // namespace
 
 ConsoleBackend& StreamBackend() {
-    static StreamConsole stream;
-    return stream;
+    // Never destroyed: the exit path still needs it after static objects are gone.
+    static auto* stream = new StreamConsole;
+    return *stream;
 }
 
 DecodedKey StreamKeyDecoder::Decode(std::uint8_t byte) {

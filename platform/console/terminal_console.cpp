@@ -1,9 +1,435 @@
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
 #include "platform/console/console_backend.h"
+#include "platform/console/cp437.h"
+#include "platform/console/key_decoding.h"
+#include "platform/console/program_exit.h"
 
 namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the rest of an escape sequence may take to arrive before a lone Esc is taken as typed.
+constexpr auto kEscapeSequenceWait = 30ms;
+
+// The adapter's colour order (blue first) in the terminal's (red first).
+constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+        return {};
+    }
+    return value;
+}
+
+std::string WithParameters(const std::string& capability, int first, int second = 0) {
+    if (capability.empty()) {
+        return {};
+    }
+    const char* value = tiparm(capability.c_str(), first, second);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+void AppendUtf8(char32_t character, std::string& out) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+timespec ToTimespec(std::chrono::nanoseconds timeout) {
+    if (timeout < 0ns) {
+        timeout = 0ns;
+    }
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    return timespec{static_cast<time_t>(whole.count()),
+                    static_cast<long>((timeout - whole).count())};
+}
+
+// The terminal's own strings for the keys, as its description gives them.
+std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
+    struct NamedKey {
+        const char* Name;
+        std::uint8_t ScanCode;
+    };
+    static const NamedKey kNamedKeys[] = {
+        {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
+        {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"ka1", 71},   {"ka3", 73},
+        {"kb2", 76},   {"kc1", 79},   {"kc3", 81},   {"kcbt", 15}};
+    std::vector<TerminalKeyDecoder::Sequence> sequences;
+    const auto add = [&sequences](const std::string& name, std::uint8_t scan_code) {
+        const std::string bytes = Capability(name.c_str());
+        if (bytes.size() > 1 && bytes.front() == '\x1b') {
+            sequences.push_back({bytes, DecodedKey{KeyKind::Extended, scan_code}});
+        }
+    };
+    for (const NamedKey& key : kNamedKeys) {
+        add(key.Name, key.ScanCode);
+    }
+    // Function keys 1-12, then with Shift, Ctrl and Alt, as terminals number them 1-60.
+    const std::array<std::uint8_t, 4> first_ten = {59, 84, 94, 104};
+    const std::array<std::uint8_t, 4> eleven = {133, 135, 137, 139};
+    for (std::size_t group = 0; group < 4; ++group) {
+        const int base = group == 3 ? 48 : static_cast<int>(group) * 12;
+        for (int key = 1; key <= 12; ++key) {
+            const int scan_code = key <= 10 ? first_ten[group] + key - 1 : eleven[group] + key - 11;
+            add("kf" + std::to_string(base + key), static_cast<std::uint8_t>(scan_code));
+        }
+    }
+    const std::string keypad_enter = Capability("kent");
+    if (!keypad_enter.empty()) {
+        sequences.push_back({keypad_enter, DecodedKey{KeyKind::Character, 13}});
+    }
+    return sequences;
+}
+
+bool LocaleIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+class TerminalConsole final : public ConsoleBackend {
+  public:
+    TerminalConsole(bool utf8, std::vector<TerminalKeyDecoder::Sequence> key_sequences)
+        : utf8_(utf8), decoder_(std::move(key_sequences), utf8) {}
+
+    // Reads what the terminal can do; false when it cannot place the cursor.
+    bool Describe() {
+        cursor_address_ = Capability("cup");
+        if (cursor_address_.empty()) {
+            return false;
+        }
+        reset_attributes_ = Capability("sgr0");
+        bell_ = Capability("bel");
+        if (bell_.empty()) {
+            bell_ = "\a";
+        }
+        clear_ = Capability("clear");
+        hide_cursor_ = Capability("civis");
+        show_cursor_ = Capability("cnorm");
+        keypad_on_ = Capability("smkx");
+        keypad_off_ = Capability("rmkx");
+        colours_ = tigetnum("colors");
+        // Writing the bottom right cell scrolls a terminal that wraps at once.
+        bottom_right_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+        DescribeAttributes();
+        QuerySize();
+        return true;
+    }
+
+    void TakeOver() {
+        if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original_input_) == 0) {
+            input_is_terminal_ = true;
+            SetSignalGiveBack(STDIN_FILENO, original_input_);
+            termios keys = original_input_;
+            // Every key as typed: no echo, no line editing, and Ctrl-C, Ctrl-\, Ctrl-S and Ctrl-Q
+            // reach the program instead of raising signals or stopping output.
+            keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+            keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+            keys.c_cc[VMIN] = 1;
+            keys.c_cc[VTIME] = 0;
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &keys);
+        }
+        WriteAll(keypad_on_);
+        UpdateSignalResetSequence();
+    }
+
+    void Written(std::string_view) override {}
+
+    void Bell() override { ++pending_bells_; }
+
+    void Show() override {
+        std::string out = DrawChangedCells();
+        if (!out.empty()) {
+            out = hide_cursor_ + out + show_cursor_;
+            drawn_ = true;
+        }
+        if (!drawn_) {
+            return;  // the program has shown nothing yet, so the terminal stays as it is
+        }
+        const int row = TerminalRow(Screen().Row());
+        const int column = TerminalColumn(Screen().Column());
+        const bool cursor_moves = row != cursor_row_ || column != cursor_column_;
+        if (cursor_moves) {
+            out += MoveTo(row, column);
+        }
+        for (; pending_bells_ > 0; --pending_bells_) {
+            out += bell_;
+        }
+        WriteAll(out);
+        if (cursor_moves) {
+            UpdateSignalResetSequence();
+        }
+    }
+
+    void WaitForKeys(std::chrono::nanoseconds timeout) override {
+        std::array<pollfd, 2> watched{pollfd{input_ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                                      pollfd{WakeFd(), POLLIN, 0}};
+        const timespec wait = ToTimespec(timeout);
+        if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
+            return;
+        }
+        if (watched[1].revents != 0 && DrainWakeFd()) {
+            Redraw();
+        }
+        if (watched[0].revents != 0) {
+            ReadKeys();
+        }
+    }
+
+    void GiveBack() override {
+        Show();
+        std::string out = reset_attributes_ + keypad_off_ + show_cursor_;
+        if (drawn_) {
+            out += MoveTo(TerminalRow(Screen().Row()), TerminalColumn(Screen().Column()));
+        }
+        WriteAll(out);
+        if (input_is_terminal_) {
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &original_input_);
+        }
+    }
+
+    std::uint16_t StartupMode() const override { return colours_ >= 8 ? 3 : 7; }
+
+  private:
+    void DescribeAttributes() {
+        const std::string foreground = Capability("setaf");
+        const std::string background = Capability("setab");
+        const std::string bold = Capability("bold");
+        const std::string blink = Capability("blink");
+        const std::string reverse = Capability("rev");
+        for (int attribute = 0; attribute < 256; ++attribute) {
+            const int ink = attribute & 0x0F;
+            const int paper = (attribute >> 4) & 0x07;
+            const bool bright = (ink & 0x08) != 0;
+            std::string sequence = reset_attributes_;
+            if ((attribute & 0x80) != 0) {
+                sequence += blink;
+            }
+            if (colours_ >= 8 && !foreground.empty() && !background.empty()) {
+                const int ink_colour = kTerminalColour[static_cast<std::size_t>(ink & 0x07)];
+                if (bright && colours_ >= 16) {
+                    sequence += WithParameters(foreground, ink_colour + 8);
+                } else {
+                    if (bright) {
+                        sequence += bold;
+                    }
+                    sequence += WithParameters(foreground, ink_colour);
+                }
+                sequence +=
+                    WithParameters(background, kTerminalColour[static_cast<std::size_t>(paper)]);
+            } else {
+                if (bright) {
+                    sequence += bold;
+                }
+                if (paper != 0) {
+                    sequence += reverse;
+                }
+            }
+            attribute_sequences_[static_cast<std::size_t>(attribute)] = sequence;
+        }
+    }
+
+    void QuerySize() {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows_ = size.ws_row;
+            columns_ = size.ws_col;
+        } else {
+            rows_ = tigetnum("lines") > 0 ? tigetnum("lines") : kScreenRows;
+            columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kScreenColumns;
+        }
+    }
+
+    // After a resize the terminal's content is unknown: clear it and draw every cell again.
+    void Redraw() {
+        QuerySize();
+        known_rows_.reset();
+        if (!drawn_) {
+            return;
+        }
+        WriteAll(reset_attributes_ + clear_);
+        shown_attribute_ = -1;
+        cursor_row_ = 0;
+        cursor_column_ = 0;
+        Show();
+    }
+
+    std::string DrawChangedCells() {
+        const std::bitset<kScreenRows> changed = Screen().TakeChangedRows();
+        const int visible_rows = rows_ < kScreenRows ? rows_ : kScreenRows;
+        const int visible_columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
+        std::string out;
+        for (int row = 0; row < visible_rows; ++row) {
+            const auto row_index = static_cast<std::size_t>(row);
+            if (!changed[row_index] && known_rows_[row_index]) {
+                continue;
+            }
+            for (int column = 0; column < visible_columns; ++column) {
+                const auto column_index = static_cast<std::size_t>(column);
+                const ScreenCell& cell = Screen().At(column + 1, row + 1);
+                ScreenCell& shown = shown_[row_index][column_index];
+                if (known_rows_[row_index] && shown.Character == cell.Character &&
+                    shown.Attribute == cell.Attribute) {
+                    continue;
+                }
+                if (bottom_right_scrolls_ && row == rows_ - 1 && column == columns_ - 1) {
+                    continue;
+                }
+                DrawCell(row, column, cell, out);
+                shown = cell;
+            }
+            known_rows_.set(row_index);
+        }
+        return out;
+    }
+
+    void DrawCell(int row, int column, const ScreenCell& cell, std::string& out) {
+        if (row != cursor_row_ || column != cursor_column_) {
+            out += MoveTo(row, column);
+        }
+        if (cell.Attribute != shown_attribute_) {
+            out += attribute_sequences_[cell.Attribute];
+            shown_attribute_ = cell.Attribute;
+        }
+        const char32_t glyph = Cp437ToUnicode(cell.Character);
+        if (utf8_) {
+            AppendUtf8(glyph, out);
+        } else {
+            out += glyph >= 0x20 && glyph < 0x7F ? static_cast<char>(glyph) : '?';
+        }
+        ++cursor_column_;
+        if (cursor_column_ >= columns_) {
+            cursor_row_ = -1;  // where the terminal puts it after the last column varies
+        }
+    }
+
+    std::string MoveTo(int row, int column) {
+        cursor_row_ = row;
+        cursor_column_ = column;
+        return WithParameters(cursor_address_, row, column);
+    }
+
+    int TerminalRow(int row) const { return (row < rows_ ? row : rows_) - 1; }
+    int TerminalColumn(int column) const { return (column < columns_ ? column : columns_) - 1; }
+
+    void UpdateSignalResetSequence() {
+        std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
+        if (drawn_) {
+            sequence += WithParameters(cursor_address_, TerminalRow(Screen().Row()),
+                                       TerminalColumn(Screen().Column()));
+        }
+        SetSignalResetSequence(sequence);
+    }
+
+    void ReadKeys() {
+        std::vector<DecodedKey> keys;
+        for (;;) {
+            std::array<char, 256> bytes{};
+            const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+            if (count <= 0) {
+                if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    input_ended_ = true;  // the terminal has gone; keys can never come again
+                }
+                break;
+            }
+            decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), keys);
+            if (!decoder_.Waiting()) {
+                break;
+            }
+            pollfd more{STDIN_FILENO, POLLIN, 0};
+            const timespec wait = ToTimespec(kEscapeSequenceWait);
+            if (ppoll(&more, 1, &wait, nullptr) <= 0) {
+                decoder_.Timeout(keys);
+                break;
+            }
+        }
+        for (const DecodedKey& key : keys) {
+            QueueDecodedKey(key);
+        }
+    }
+
+    void WriteAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;  // the terminal has gone; there is nobody left to show anything to
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    bool utf8_ = true;
+    TerminalKeyDecoder decoder_;
+    std::string cursor_address_;
+    std::string reset_attributes_;
+    std::string bell_;
+    std::string clear_;
+    std::string hide_cursor_;
+    std::string show_cursor_;
+    std::string keypad_on_;
+    std::string keypad_off_;
+    int colours_ = 0;
+    bool bottom_right_scrolls_ = false;
+    std::array<std::string, 256> attribute_sequences_{};
+    int rows_ = kScreenRows;
+    int columns_ = kScreenColumns;
+
+    std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown_{};
+    std::bitset<kScreenRows> known_rows_{};
+    int shown_attribute_ = -1;
+    int cursor_row_ = -1;
+    int cursor_column_ = -1;
+    bool drawn_ = false;
+    int pending_bells_ = 0;
+
+    bool input_is_terminal_ = false;
+    bool input_ended_ = false;
+    termios original_input_{};
+};
+
+}  // namespace
 
 ConsoleBackend* OpenTerminalBackend() {
-    return nullptr;
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+        return nullptr;
+    }
+    std::vector<TerminalKeyDecoder::Sequence> sequences = DescribedKeySequences();
+    for (auto& sequence : CommonKeySequences()) {
+        sequences.push_back(std::move(sequence));
+    }
+    // Never destroyed: the exit path still needs it after static objects are gone.
+    auto* terminal = new TerminalConsole(LocaleIsUtf8(), std::move(sequences));
+    if (!terminal->Describe()) {
+        delete terminal;
+        return nullptr;
+    }
+    terminal->TakeOver();
+    return terminal;
 }
 
 }  // namespace platform

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/graph_driver.h"
 #include "platform/graphics/graph_test_seam.h"
+#include "platform/graphics/screenshot.h"
 #include "platform/graphics/stroke_font.h"
 #include "platform/graphics/stroke_fonts.h"
 #include "platform/graphics/stroke_text.h"
@@ -50,11 +54,13 @@ struct Kernel {
     platform::testing::RecordedDisplayMode Recorded;
     platform::testing::RecordedDisplayMode Restored;
     bool HeadlessOnly = false;
+    bool ExitHookSet = false;
     std::unique_ptr<Display> Window;
 };
 
+// Never destroyed, so that the exit hook still finds it after static destructors have run.
 Kernel& State() {
-    static Kernel kernel;
+    static Kernel& kernel = *new Kernel;
     return kernel;
 }
 
@@ -132,6 +138,29 @@ void CloseGraphics() {
     kernel.Window.reset();
 }
 
+// With STN_SCREENSHOT=/path/file.png set, the screen is kept as a picture when the display ends.
+void TakeScreenshot() {
+    const char* path = std::getenv("STN_SCREENSHOT");
+    const Kernel& kernel = State();
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    if (!SaveScreenshot(path, {&kernel.Screen, kernel.Mode})) {
+        std::fprintf(stderr, "Cannot write the screenshot %s\n", path);
+    }
+}
+
+// However the program ends while graphics is open, the picture is kept. The window is left for
+// the process's end to close: the program may be ending because the desktop went away, and then
+// closing it would wait forever on a display that is no longer there.
+void EndGraphicsAtExit() {
+    Kernel& kernel = State();
+    if (kernel.Open) {
+        TakeScreenshot();
+        kernel.Open = false;
+    }
+}
+
 std::int16_t OpenGraphics(std::int16_t driver_number, std::int16_t mode_number, const Text& path) {
     Kernel& kernel = State();
     const DisplayKind display =
@@ -155,6 +184,10 @@ std::int16_t OpenGraphics(std::int16_t driver_number, std::int16_t mode_number, 
         if (!kernel.Window) {
             return kGrNotDetected;
         }
+    }
+    if (!kernel.ExitHookSet) {
+        platform::AtProgramExit(&EndGraphicsAtExit);
+        kernel.ExitHookSet = true;
     }
     OpenMode(*mode);
     if (kernel.Window && !kernel.Window->Show({&kernel.Screen, kernel.Mode})) {
@@ -352,6 +385,7 @@ void RestoreCrtMode() {
         return;
     }
     kernel.Restored = kernel.Recorded;
+    TakeScreenshot();
     CloseGraphics();
 }
 
@@ -364,9 +398,11 @@ void UseHeadlessGraphics() {
 void ResetGraphics() {
     Kernel& kernel = State();
     const bool headless_only = kernel.HeadlessOnly;
+    const bool exit_hook_set = kernel.ExitHookSet;
     kernel.Window.reset();
     kernel = Kernel{};
     kernel.HeadlessOnly = headless_only;
+    kernel.ExitHookSet = exit_hook_set;
 }
 
 FramebufferView Framebuffer() {

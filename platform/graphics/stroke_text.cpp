@@ -66,17 +66,11 @@ Layout LayOut(const TextStyle& style, const TextJustification& justification, in
     const StrokeFont& font = *style.Font;
     Layout layout{Combine(font.XScale, style), Combine(font.YScale, style), 0, 0};
     std::int64_t advance_units = 0;
-    bool descends = false;
     for (int i = 0; i < text.Length(); ++i) {
         advance_units += AdvanceOf(font, text[i]);
-        const StrokeGlyph* glyph = GlyphOf(font, text[i]);
-        descends = descends || (glyph != nullptr && glyph->VertexCount > 0 &&
-                                glyph->InkBottom > font.BaselineY);
     }
     const int width = layout.Across.Pixels(advance_units);
-    const int cap_height = layout.Down.Pixels(font.BaselineY - font.CapTopY);
-    const int descent = descends ? layout.Down.Pixels(font.DescenderY - font.BaselineY) : 0;
-    const int height = cap_height + descent;
+    const int height = layout.Down.Pixels(font.BaselineY - font.CapTopY);
 
     layout.Left = x - (justification.Horizontal == 1 ? width / 2 : 0) -
                   (justification.Horizontal == 2 ? width : 0);
@@ -86,7 +80,7 @@ Layout LayOut(const TextStyle& style, const TextJustification& justification, in
     } else if (justification.Vertical == 1) {
         top = y - height / 2;
     }
-    layout.Baseline = top + cap_height;
+    layout.Baseline = top + height;
     box = {layout.Left, top, layout.Left + width, top + height};
     return layout;
 }

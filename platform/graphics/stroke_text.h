@@ -2,11 +2,11 @@
 
 // Laying out and stroking a text in a stroked font.
 //
-// The text's box: across, its advance width (the sum of its characters' advances); down, from the
-// capitals' top to the baseline, or to the descenders' bottom when one of its characters has ink
-// below the baseline. Horizontal justification 0, 1, 2 puts the box's left edge, centre or right
-// edge at the point; vertical 0, 1, 2 its bottom, centre or top. So a text of capitals and
-// digits centres its capitals on the point, and "Wednesday" centres the whole of its ink.
+// The text's box: across, its advance width (the sum of its characters' advances); down, from
+// the capitals' top to the baseline. Horizontal justification 0, 1, 2 puts the box's left edge,
+// centre or right edge at the point; vertical 0, 1, 2 its bottom (the baseline), centre or top.
+// So capitals and digits are centred on the point whatever else the text holds, the baseline
+// stays put when the text changes, and descenders hang below the box.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "tests/console/console_fixture.h"
@@ -90,6 +91,10 @@ struct LineCase {
     std::string Line;
 };
 
+void PrintTo(const LineCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ReadLineTest, EditsEchoesAndEndsOnEnter) {
@@ -164,6 +169,10 @@ struct BreakCase {
     const char* Name;
     void (*Act)();
 };
+
+void PrintTo(const BreakCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class BreakCheckTest : public ConsoleTest, public ::testing::WithParamInterface<BreakCase> {};
 

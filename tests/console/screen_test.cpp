@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct WriteCase {
     int Row;
     int Bells;
 };
+
+void PrintTo(const WriteCase& row, std::ostream* out) {
+    *out << row.Name;
+}
 
 class WriteCodesTest : public ConsoleTest, public ::testing::WithParamInterface<WriteCase> {};
 

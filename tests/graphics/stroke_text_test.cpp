@@ -68,17 +68,19 @@ TEST_F(StrokeTextTest, TheVgaTitleStandsAtTheScreensCentre) {
     EXPECT_NEAR(title.CentreX(), 320, 3);
 }
 
-TEST_F(StrokeTextTest, JustificationPutsTheTextsBoxOnThePoint) {
+TEST_F(StrokeTextTest, JustificationPutsTheCapitalsBoxOnThePoint) {
     struct Row {
         std::int16_t Font;
         std::int16_t Size;
         const char* Text;
+        int CapitalPixels;  // 21 units (Small: 6) at the size's scale
+        int DescentPixels;  // how far the text's ink reaches below the baseline
     };
     const Row rows[] = {
-        {1, 4, "HELLO"},     {1, 9, "12:59 pm"},
-        {2, 9, "Wednesday"}, {2, 9, "September 30, 2026"},
-        {1, 10, "W1AW"},     {2, 8, "AMATEUR RADIO STATION"},
-        {3, 6, "Sunday"},    {0, 2, "Hey"},
+        {1, 4, "HELLO", 21, 0},     {1, 9, "12:59 pm", 63, 21},
+        {2, 9, "Wednesday", 18, 6}, {2, 9, "September 30, 2026", 18, 6},
+        {1, 10, "W1AW", 84, 0},     {2, 8, "AMATEUR RADIO STATION", 15, 0},
+        {3, 6, "Sunday", 35, 12},   {0, 2, "Hey", 14, 5},
     };
     // Left-justified text starts near the left edge, right-justified ends near the right one.
     const int left_x = 10;
@@ -90,18 +92,18 @@ TEST_F(StrokeTextTest, JustificationPutsTheTextsBoxOnThePoint) {
         const InkBox left_top = Ink(row.Font, row.Size, 0, 2, left_x, y, row.Text);
         const InkBox centred = Ink(row.Font, row.Size, 1, 1, 320, y, row.Text);
         const InkBox right_bottom = Ink(row.Font, row.Size, 2, 0, right_x, y, row.Text);
+        EXPECT_EQ(left_top.Top, y);
+        EXPECT_EQ(left_top.Bottom, y + row.CapitalPixels + row.DescentPixels);
+        EXPECT_EQ(right_bottom.Bottom, y + row.DescentPixels) << "the baseline is the bottom";
+        EXPECT_NEAR(centred.Top + row.CapitalPixels / 2.0, y, 1.0);
         // The ink lies inside the advance, so the advance width shows between the two.
         const int advance = (left_top.Left - left_x) - (right_bottom.Left - right_x);
         EXPECT_GE(left_top.Left, left_x);
         EXPECT_LE(right_bottom.Right, right_x);
         EXPECT_NEAR((centred.Left - 320) - (left_top.Left - left_x), -advance / 2.0, 1.0);
-        EXPECT_EQ(left_top.Top, y);
-        EXPECT_EQ(right_bottom.Bottom, y);
-        EXPECT_NEAR(centred.CentreY(), y, 1.0);
         // The first and last characters' side bearings differ by a few units.
         EXPECT_NEAR(centred.CentreX(), 320, 5.0);
         EXPECT_EQ(centred.Right - centred.Left, left_top.Right - left_top.Left);
-        EXPECT_EQ(centred.Bottom - centred.Top, left_top.Bottom - left_top.Top);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "platform/console/console.h"
@@ -79,6 +80,10 @@ const EditCase kEditCases[] = {
      "b\r",
      "ab", "ab", 0},
 };
+
+void PrintTo(const EditCase& edit, std::ostream* out) {
+    *out << edit.Name;
+}
 
 class KeyStreamTest : public FieldEditorTest, public ::testing::WithParamInterface<EditCase> {};
 

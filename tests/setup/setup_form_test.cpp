@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/console/console.h"
@@ -28,7 +29,9 @@ std::optional<std::string> ReadFileBytes(const fs::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
 }
 
 void WriteFileBytes(const fs::path& path, const std::string& bytes) {
@@ -99,6 +102,10 @@ const SessionCase kSessionCases[] = {
      "w1aaa\rg\rfirst pass\r1\rnonsense\rw2bbb\r\rsecond pass\r2\rYES\r",
      "W2BBB\r\n\r\nsecond pass\r\n2\r\n", 0},
 };
+
+void PrintTo(const SessionCase& session, std::ostream* out) {
+    *out << session.Name;
+}
 
 class SessionTest : public SetupFormTest, public ::testing::WithParamInterface<SessionCase> {};
 
@@ -171,7 +178,8 @@ TEST_F(SetupFormTest, NoClassIsShownAndFieldsWrapPastTheRowEnd) {
     EXPECT_EQ(platform::testing::RowText(14).substr(36, 36),
               "NO CLASS ENTERED" + std::string(20, ' '));
     // The comment and its 20 blanks run from column 37 past column 80 onto the next row.
-    EXPECT_EQ(platform::testing::RowText(16).substr(36), comment.substr(0, 44));
+    EXPECT_EQ(platform::testing::RowText(16).substr(36),
+              (comment + std::string(20, ' ')).substr(0, 44));
     EXPECT_EQ(platform::testing::RowText(17).substr(0, 15), std::string(15, ' '));
     EXPECT_EQ(platform::testing::RowText(18).substr(9, 27), "HOURS TO UTC/ZULU        : ");
 }
@@ -204,6 +212,10 @@ const LeaveCase kLeaveCases[] = {
     {"AfterAnsweringNo", "q1abc\rg\rabcd\r1\rn\r", false},
     {"CtrlBreakInClass", "q1abc\r", true},
 };
+
+void PrintTo(const LeaveCase& leave, std::ostream* out) {
+    *out << leave.Name;
+}
 
 class LeaveFormDeathTest : public SetupFormTest, public ::testing::WithParamInterface<LeaveCase> {};
 

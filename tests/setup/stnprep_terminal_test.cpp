@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,9 @@ std::optional<std::string> ReadFileBytes(const fs::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
 }
 
 fs::path MakeFolder(const char* name) {
@@ -373,6 +376,10 @@ struct TerminalSize {
     int Columns;
     int Rows;
 };
+
+void PrintTo(const TerminalSize& size, std::ostream* out) {
+    *out << size.Columns << "x" << size.Rows;
+}
 
 class TooSmallTerminalTest : public StnprepTerminalTest,
                              public ::testing::WithParamInterface<TerminalSize> {};

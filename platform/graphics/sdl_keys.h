@@ -1,0 +1,26 @@
+#pragma once
+
+// What a key pressed in the window means to the programs: their key codes from SDL's key events.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform::graphics {
+
+struct KeyStroke {
+    enum class Kind { None, Character, Extended, Break };
+    Kind Type = Kind::None;
+    std::uint8_t Code = 0;  // the character, or the scan code after the 0 of an extended key
+};
+
+// A key going down. Printable characters come as text input instead, so they give None here,
+// as do modifier keys alone.
+KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers);
+
+// The characters of a text input event that the programs can take: printable ASCII only.
+std::vector<std::uint8_t> TranslateTextInput(std::string_view utf8);
+
+}  // namespace platform::graphics

@@ -1,0 +1,201 @@
+// The console in a real terminal: a tmux pane of 80x25 runs the demo program, and the pane's
+// cells, colours and terminal settings are read back through tmux.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string RunShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 4096> buffer{};
+    size_t count = 0;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), count);
+    }
+    pclose(pipe);
+    return output;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// One tmux server of its own, with one pane that runs the demo between two readings of the
+// terminal's settings and then shows "[after]" where the shell's output would continue.
+class TmuxPane {
+  public:
+    explicit TmuxPane(const std::string& ending)
+        : socket_("stn-console-" + std::to_string(getpid())),
+          folder_(fs::temp_directory_path() / socket_) {
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "run.sh")
+            << "stty -g > before\n"
+            << "sh -c 'echo $$ > pid; exec \"$0\" \"$1\"' " CONSOLE_DEMO " " << ending << "\n"
+            << "echo $? > code\n"
+            << "stty -g > after\n"
+            << "printf '[after]'\n"
+            << "sleep 600\n";
+        Tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + folder_.string() +
+             " 'env TERM=xterm-256color LANG=C.UTF-8 sh run.sh'");
+    }
+
+    ~TmuxPane() {
+        Tmux("kill-server");
+        fs::remove_all(folder_);
+    }
+
+    std::string Tmux(const std::string& arguments) const {
+        return RunShell("tmux -L " + socket_ + " " + arguments + " 2>&1");
+    }
+    std::string Screen() const { return Tmux("capture-pane -p"); }
+    std::string ColouredScreen() const { return Tmux("capture-pane -p -e"); }
+    bool Shows(const std::string& text) const {
+        return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
+    }
+    void SendKeys(const std::string& keys) const { Tmux("send-keys " + keys); }
+    int DemoPid() const { return std::atoi(ReadFile(folder_ / "pid").c_str()); }
+    bool Ended() const {
+        return WaitUntil([&] { return fs::exists(folder_ / "after"); }) && Shows("[after]");
+    }
+    int ExitCode() const { return std::atoi(ReadFile(folder_ / "code").c_str()); }
+    bool SettingsKept() const {
+        const std::string before = ReadFile(folder_ / "before");
+        return !before.empty() && before == ReadFile(folder_ / "after");
+    }
+
+  private:
+    std::string socket_;
+    fs::path folder_;
+};
+
+bool HaveTmux() {
+    return std::system("tmux -V > /dev/null 2>&1") == 0;
+}
+
+struct EndingCase {
+    const char* Name;
+    const char* Ending;  // the demo's argument
+    const char* Keys;    // sent while it waits, for tmux send-keys
+    int Signal;          // sent while it waits, after the keys
+    int ExitCode;
+    const char* LastRow;  // where the output ends and the shell's continues
+};
+
+void PrintTo(const EndingCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class TerminalEndingTest : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(TerminalEndingTest, GivesTheTerminalBackAndLeavesTheScreenAsItWas) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    const EndingCase& c = GetParam();
+    TmuxPane pane(c.Ending);
+    ASSERT_TRUE(pane.Shows("keys:")) << pane.Screen();
+    EXPECT_EQ(pane.Tmux("display -p '#{alternate_on}'"), "0\n") << "no alternate screen";
+    if (*c.Keys != '\0') {
+        pane.SendKeys(c.Keys);
+    }
+    if (c.Signal != 0) {
+        ASSERT_TRUE(pane.Shows("keys: 97"));
+        ASSERT_EQ(kill(pane.DemoPid(), c.Signal), 0);
+    }
+
+    ASSERT_TRUE(pane.Ended()) << pane.Screen();
+    EXPECT_EQ(pane.ExitCode(), c.ExitCode);
+    EXPECT_TRUE(pane.SettingsKept()) << "stty -g differs after the program";
+    const std::string screen = pane.Screen();
+    EXPECT_NE(screen.find("  YELLOW ON BLUE light red blink"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\n" + std::string(c.LastRow) + "\n"), std::string::npos) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TerminalEndingTest,
+    ::testing::Values(EndingCase{"ReturnFromMain", "return", "a Up F12 Enter", 0, 0, "last[after]"},
+                      EndingCase{"ExitProgram", "exit", "Enter", 0, 3, "last[after]"},
+                      // Ctrl-Break acts at once, before the key typed ahead of it is read.
+                      EndingCase{"CtrlBreak", "break", "a 'C-\\'", 0, 255, "keys:^C"},
+                      EndingCase{"Sigterm", "return", "a", SIGTERM, 128 + SIGTERM,
+                                 "keys: 97[after]"},
+                      EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97[after]"},
+                      EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97[after]"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(Terminal, ShowsColoursCodePageGlyphsAndKeyCodes) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TmuxPane pane("return");
+    ASSERT_TRUE(pane.Shows("keys:"));
+    pane.SendKeys("a Up Left F1 F10 F11 F12 Home End PPage NPage IC DC BSpace Escape C-c C-s");
+    ASSERT_TRUE(
+        pane.Shows("keys: 97 0 72 0 75 0 59 0 68 0 133 0 134 0 71 0 79 0 73 0 81 0 82 "
+                   "0 83 8 27 3 19"))
+        << pane.Screen();
+
+    const std::string coloured = pane.ColouredScreen();
+    // Yellow is the bright form of brown; the adapter's blue is the terminal's colour 4.
+    EXPECT_NE(coloured.find("\x1b[93m\x1b[44mYELLOW ON BLUE"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1b[91m\x1b[40m light red "), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1b[5m\x1b[92mblink"), std::string::npos) << coloured;
+    EXPECT_NE(pane.Screen().find(" ░♥ß\n"), std::string::npos) << pane.Screen();
+    pane.SendKeys("Enter");
+    EXPECT_TRUE(pane.Ended());
+}
+
+TEST(Terminal, RedrawsTheScreenAfterAResize) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TmuxPane pane("return");
+    ASSERT_TRUE(pane.Shows("keys:"));
+    pane.Tmux("resize-window -x 20 -y 5");
+    ASSERT_TRUE(WaitUntil([&] { return pane.Tmux("display -p '#{pane_width}'") == "20\n"; }));
+    pane.Tmux("resize-window -x 80 -y 25");
+    EXPECT_TRUE(pane.Shows("  YELLOW ON BLUE light red blink ░♥ß\n")) << pane.Screen();
+    pane.SendKeys("Enter");
+    EXPECT_TRUE(pane.Ended());
+}
+
+TEST(StreamConsole, WritesTextAndLineEndsOnlyAndReadsKeysFromStandardInput) {
+    const std::string output = RunShell("printf 'ab\\n' | " CONSOLE_DEMO " return; echo \"[$?]\"");
+    EXPECT_EQ(output, "YELLOW ON BLUE light red blink \xB0\x03\xE1 \nkeys: 97 98 end\nlast[0]\n");
+}
+
+}  // namespace
