@@ -1,13 +1,15 @@
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/key_decoding.h"
+#include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 
 namespace platform {
@@ -19,15 +21,6 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kDelete = 127;
 constexpr std::uint8_t kCtrlBackslash = 28;
-
-timespec ToTimespec(std::chrono::nanoseconds timeout) {
-    if (timeout < std::chrono::nanoseconds::zero()) {
-        timeout = std::chrono::nanoseconds::zero();
-    }
-    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    return timespec{static_cast<time_t>(whole.count()),
-                    static_cast<long>((timeout - whole).count())};
-}
 
 // Text and line ends only, so that scripts read plain lines: screen control has no meaning here.
 class StreamConsole final : public ConsoleBackend {
@@ -57,23 +50,12 @@ class StreamConsole final : public ConsoleBackend {
 
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
         PrepareInput();
-        std::array<pollfd, 2> watched{pollfd{input_ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
-                                      pollfd{WakeFd(), POLLIN, 0}};
-        const timespec wait = ToTimespec(timeout);
-        if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
-            return;
-        }
-        if (watched[1].revents != 0) {
-            DrainWakeFd();
-        }
-        if (watched[0].revents != 0) {
-            ReadKeys();
-        }
+        keys_->WaitForKeys(timeout);
     }
 
     void GiveBack() override {
         std::fflush(stdout);
-        if (input_is_terminal_) {
+        if (input_is_raw_) {
             tcsetattr(STDIN_FILENO, TCSANOW, &original_input_);
         }
     }
@@ -81,45 +63,23 @@ class StreamConsole final : public ConsoleBackend {
     std::uint16_t StartupMode() const override { return 3; }
 
   private:
-    // A terminal on standard input delivers single keys without echo, like the real console.
     void PrepareInput() {
-        if (input_prepared_) {
+        if (keys_.has_value()) {
             return;
         }
-        input_prepared_ = true;
-        if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &original_input_) != 0) {
-            return;
-        }
-        input_is_terminal_ = true;
-        SetSignalGiveBack(STDIN_FILENO, original_input_);
-        termios keys = original_input_;
-        keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-        keys.c_cc[VMIN] = 1;
-        keys.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &keys);
-    }
-
-    void ReadKeys() {
-        std::array<std::uint8_t, 256> bytes{};
-        const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
-        if (count <= 0) {
-            // End of input: no key will ever come from it again.
-            input_ended_ = true;
-            return;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            QueueDecodedKey(decoder_.Decode(bytes[static_cast<std::size_t>(i)]));
+        input_is_raw_ = MakeInputRaw(original_input_);
+        if (input_is_raw_) {
+            SetSignalGiveBack(STDIN_FILENO, original_input_);
+            keys_.emplace(true, CommonKeySequences(), LocaleIsUtf8());
+        } else {
+            keys_.emplace(false, std::vector<TerminalKeyDecoder::Sequence>{}, false);
         }
     }
 
-    StreamKeyDecoder decoder_;
-    bool input_prepared_ = false;
-    bool input_is_terminal_ = false;
-    bool input_ended_ = false;
+    std::optional<KeyReader> keys_;
+    bool input_is_raw_ = false;
     termios original_input_{};
 };
-
 }  // namespace
 
 ConsoleBackend& StreamBackend() {

@@ -1,5 +1,4 @@
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -15,15 +14,11 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
+#include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 
 namespace platform {
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long the rest of an escape sequence may take to arrive before a lone Esc is taken as typed.
-constexpr auto kEscapeSequenceWait = 30ms;
 
 // The adapter's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -55,15 +50,6 @@ void AppendUtf8(char32_t character, std::string& out) {
         out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (character & 0x3F));
     }
-}
-
-timespec ToTimespec(std::chrono::nanoseconds timeout) {
-    if (timeout < 0ns) {
-        timeout = 0ns;
-    }
-    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    return timespec{static_cast<time_t>(whole.count()),
-                    static_cast<long>((timeout - whole).count())};
 }
 
 // The terminal's own strings for the keys, as its description gives them.
@@ -103,15 +89,12 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
     return sequences;
 }
 
-bool LocaleIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
 class TerminalConsole final : public ConsoleBackend {
   public:
     TerminalConsole(bool utf8, std::vector<TerminalKeyDecoder::Sequence> key_sequences)
-        : utf8_(utf8), decoder_(std::move(key_sequences), utf8) {}
+        : utf8_(utf8),
+          input_is_terminal_(isatty(STDIN_FILENO) == 1),
+          keys_(input_is_terminal_, std::move(key_sequences), utf8) {}
 
     // Reads what the terminal can do; false when it cannot place the cursor.
     bool Describe() {
@@ -122,7 +105,7 @@ class TerminalConsole final : public ConsoleBackend {
         reset_attributes_ = Capability("sgr0");
         bell_ = Capability("bel");
         if (bell_.empty()) {
-            bell_ = "\a";
+            bell_.assign(1, '\a');
         }
         clear_ = Capability("clear");
         hide_cursor_ = Capability("civis");
@@ -138,20 +121,12 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void TakeOver() {
-        if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original_input_) == 0) {
-            input_is_terminal_ = true;
+        input_is_raw_ = input_is_terminal_ && MakeInputRaw(original_input_);
+        if (input_is_raw_) {
             SetSignalGiveBack(STDIN_FILENO, original_input_);
-            termios keys = original_input_;
-            // Every key as typed: no echo, no line editing, and Ctrl-C, Ctrl-\, Ctrl-S and Ctrl-Q
-            // reach the program instead of raising signals or stopping output.
-            keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-            keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-            keys.c_cc[VMIN] = 1;
-            keys.c_cc[VTIME] = 0;
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &keys);
         }
         WriteAll(keypad_on_);
-        UpdateSignalResetSequence();
+        UpdateSignalResetSequence(-1, -1);
     }
 
     void Written(std::string_view) override {}
@@ -164,36 +139,25 @@ class TerminalConsole final : public ConsoleBackend {
             out = hide_cursor_ + out + show_cursor_;
             drawn_ = true;
         }
-        if (!drawn_) {
-            return;  // the program has shown nothing yet, so the terminal stays as it is
-        }
+        // Until the program has shown something the terminal's cursor stays where the shell left
+        // it.
         const int row = TerminalRow(Screen().Row());
         const int column = TerminalColumn(Screen().Column());
-        const bool cursor_moves = row != cursor_row_ || column != cursor_column_;
-        if (cursor_moves) {
+        if (drawn_ && (row != cursor_row_ || column != cursor_column_)) {
             out += MoveTo(row, column);
         }
         for (; pending_bells_ > 0; --pending_bells_) {
             out += bell_;
         }
         WriteAll(out);
-        if (cursor_moves) {
-            UpdateSignalResetSequence();
+        if (drawn_ && (row != reset_row_ || column != reset_column_)) {
+            UpdateSignalResetSequence(row, column);
         }
     }
 
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        std::array<pollfd, 2> watched{pollfd{input_ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
-                                      pollfd{WakeFd(), POLLIN, 0}};
-        const timespec wait = ToTimespec(timeout);
-        if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
-            return;
-        }
-        if (watched[1].revents != 0 && DrainWakeFd()) {
+        if (keys_.WaitForKeys(timeout)) {
             Redraw();
-        }
-        if (watched[0].revents != 0) {
-            ReadKeys();
         }
     }
 
@@ -204,7 +168,7 @@ class TerminalConsole final : public ConsoleBackend {
             out += MoveTo(TerminalRow(Screen().Row()), TerminalColumn(Screen().Column()));
         }
         WriteAll(out);
-        if (input_is_terminal_) {
+        if (input_is_raw_) {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &original_input_);
         }
     }
@@ -333,40 +297,16 @@ class TerminalConsole final : public ConsoleBackend {
     int TerminalRow(int row) const { return (row < rows_ ? row : rows_) - 1; }
     int TerminalColumn(int column) const { return (column < columns_ ? column : columns_) - 1; }
 
-    void UpdateSignalResetSequence() {
+    // What a signal handler sends when it must end the program at once: the cursor after the
+    // program's last output, as at an ordinary end.
+    void UpdateSignalResetSequence(int row, int column) {
         std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
         if (drawn_) {
-            sequence += WithParameters(cursor_address_, TerminalRow(Screen().Row()),
-                                       TerminalColumn(Screen().Column()));
+            sequence += WithParameters(cursor_address_, row, column);
+            reset_row_ = row;
+            reset_column_ = column;
         }
         SetSignalResetSequence(sequence);
-    }
-
-    void ReadKeys() {
-        std::vector<DecodedKey> keys;
-        for (;;) {
-            std::array<char, 256> bytes{};
-            const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
-            if (count <= 0) {
-                if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-                    input_ended_ = true;  // the terminal has gone; keys can never come again
-                }
-                break;
-            }
-            decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), keys);
-            if (!decoder_.Waiting()) {
-                break;
-            }
-            pollfd more{STDIN_FILENO, POLLIN, 0};
-            const timespec wait = ToTimespec(kEscapeSequenceWait);
-            if (ppoll(&more, 1, &wait, nullptr) <= 0) {
-                decoder_.Timeout(keys);
-                break;
-            }
-        }
-        for (const DecodedKey& key : keys) {
-            QueueDecodedKey(key);
-        }
     }
 
     void WriteAll(std::string_view bytes) {
@@ -383,7 +323,10 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     bool utf8_ = true;
-    TerminalKeyDecoder decoder_;
+    termios original_input_{};
+    bool input_is_terminal_ = false;
+    bool input_is_raw_ = false;
+    KeyReader keys_;
     std::string cursor_address_;
     std::string reset_attributes_;
     std::string bell_;
@@ -403,12 +346,10 @@ class TerminalConsole final : public ConsoleBackend {
     int shown_attribute_ = -1;
     int cursor_row_ = -1;
     int cursor_column_ = -1;
+    int reset_row_ = -1;
+    int reset_column_ = -1;
     bool drawn_ = false;
     int pending_bells_ = 0;
-
-    bool input_is_terminal_ = false;
-    bool input_ended_ = false;
-    termios original_input_{};
 };
 
 }  // namespace

@@ -172,8 +172,10 @@ std::size_t TerminalKeyDecoder::DecodeUtf8(bool timed_out, std::vector<DecodedKe
 
 std::vector<TerminalKeyDecoder::Sequence> CommonKeySequences() {
     std::vector<TerminalKeyDecoder::Sequence> sequences;
-    const auto add = [&sequences](std::string bytes, std::uint8_t scan_code) {
-        sequences.push_back({"\x1b" + std::move(bytes), Extended(scan_code)});
+    const auto add = [&sequences](std::string_view bytes, std::uint8_t scan_code) {
+        std::string sequence(1, kEscape);
+        sequence += bytes;
+        sequences.push_back({std::move(sequence), Extended(scan_code)});
     };
     const std::pair<char, std::uint8_t> cursor_keys[] = {{'A', kUp},    {'B', kDown}, {'C', kRight},
                                                          {'D', kLeft},  {'H', kHome}, {'F', kEnd},

@@ -1,9 +1,11 @@
 // A small program on the real console for the terminal tests: it writes coloured text and code
 // page 437 characters, then reads keys and writes their codes until Enter, and ends as its argument
-// says: "return" from main, "exit" through ExitProgram(3), "break" waiting with break checking on.
+// says: "return" from main, "exit" through ExitProgram(3), "break" waiting with break checking on,
+// "busy" sleeping without waiting for input (as while a tune plays) instead of reading keys.
 
-#include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/console/console.h"
 
@@ -23,12 +25,15 @@ int main(int argc, char** argv) {
     WriteText(Text(" \xB0\x03\xE1 "));
     WriteLine("");
     WriteText("keys:");
+    if (ending == "busy") {
+        std::this_thread::sleep_for(std::chrono::minutes(10));
+    }
     for (;;) {
         const std::uint8_t code = ReadKey();
         if (code == 13) {
             break;
         }
-        WriteText(Text(" " + std::to_string(code)));
+        WriteText(Text(" ") + IntegerToText(code));
     }
     WriteLine(" end");
     WriteText("last");

@@ -102,6 +102,16 @@ class TmuxPane {
     fs::path folder_;
 };
 
+bool HasLine(const std::string& screen, const std::string& wanted) {
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HaveTmux() {
     return std::system("tmux -V > /dev/null 2>&1") == 0;
 }
@@ -132,8 +142,10 @@ TEST_P(TerminalEndingTest, GivesTheTerminalBackAndLeavesTheScreenAsItWas) {
     if (*c.Keys != '\0') {
         pane.SendKeys(c.Keys);
     }
-    if (c.Signal != 0) {
+    if (*c.Keys != '\0' && c.Signal != 0) {
         ASSERT_TRUE(pane.Shows("keys: 97"));
+    }
+    if (c.Signal != 0) {
         ASSERT_EQ(kill(pane.DemoPid(), c.Signal), 0);
     }
 
@@ -142,19 +154,20 @@ TEST_P(TerminalEndingTest, GivesTheTerminalBackAndLeavesTheScreenAsItWas) {
     EXPECT_TRUE(pane.SettingsKept()) << "stty -g differs after the program";
     const std::string screen = pane.Screen();
     EXPECT_NE(screen.find("  YELLOW ON BLUE light red blink"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("\n" + std::string(c.LastRow) + "\n"), std::string::npos) << screen;
+    EXPECT_TRUE(HasLine(screen, c.LastRow)) << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TerminalEndingTest,
-    ::testing::Values(EndingCase{"ReturnFromMain", "return", "a Up F12 Enter", 0, 0, "last[after]"},
-                      EndingCase{"ExitProgram", "exit", "Enter", 0, 3, "last[after]"},
-                      // Ctrl-Break acts at once, before the key typed ahead of it is read.
-                      EndingCase{"CtrlBreak", "break", "a 'C-\\'", 0, 255, "keys:^C"},
-                      EndingCase{"Sigterm", "return", "a", SIGTERM, 128 + SIGTERM,
-                                 "keys: 97[after]"},
-                      EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97[after]"},
-                      EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97[after]"}),
+    ::testing::Values(
+        EndingCase{"ReturnFromMain", "return", "a Up F12 Enter", 0, 0, "last[after]"},
+        EndingCase{"ExitProgram", "exit", "Enter", 0, 3, "last[after]"},
+        // Ctrl-Break acts at once, before the key typed ahead of it is read.
+        EndingCase{"CtrlBreak", "break", "a 'C-\\'", 0, 255, "keys:^C"},
+        EndingCase{"Sigterm", "return", "a", SIGTERM, 128 + SIGTERM, "keys: 97[after]"},
+        EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97[after]"},
+        EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97[after]"},
+        EndingCase{"SigtermWhileBusy", "busy", "", SIGTERM, 128 + SIGTERM, "keys:[after]"}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(Terminal, ShowsColoursCodePageGlyphsAndKeyCodes) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using sound_measure::Stretch;
+
+std::string ReadText(const fs::path& file) {
+    std::string text(fs::exists(file) ? fs::file_size(file) : 0, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
 
 struct ProgramRun {
     int ExitCode = -1;
@@ -63,8 +69,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv,
     ProgramRun run;
     run.Took = std::chrono::steady_clock::now() - started;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream output(output_file);
-    run.Output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    run.Output = ReadText(output_file);
     return run;
 }
 
