@@ -1,0 +1,59 @@
+# Where `cmake --install` puts the programs, their manual pages and the desktop entry, and how
+# CPack makes the Debian package of them.
+include(GNUInstallDirs)
+
+set(stn_programs stnclock-vga stnclock-ega stnclock-cga stnprep)
+install(TARGETS ${stn_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages are installed compressed, as Debian keeps them; each clock build's name leads to
+# the one page that covers all three.
+set(stn_man_dir ${PROJECT_BINARY_DIR}/packaging/man)
+set(stn_man_pages)
+foreach(page stnclock stnprep)
+  set(source ${PROJECT_SOURCE_DIR}/packaging/man/${page}.1)
+  set(compressed ${stn_man_dir}/${page}.1.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stn_man_dir}
+    COMMAND gzip -9 --no-name --stdout ${source} > ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing the manual page ${page}(1)")
+  list(APPEND stn_man_pages ${compressed})
+endforeach()
+add_custom_target(stn_man_pages ALL DEPENDS ${stn_man_pages})
+install(FILES ${stn_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(profile vga ega cga)
+  file(MAKE_DIRECTORY ${stn_man_dir})
+  file(CREATE_LINK stnclock.1.gz ${stn_man_dir}/stnclock-${profile}.1.gz SYMBOLIC)
+  install(FILES ${stn_man_dir}/stnclock-${profile}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME stnclock)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Station Clock Team")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station identification clock for amateur radio operators")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A full-screen clock that shows the station's callsign, licence class and a comment above "
+    "the time in 12-hour, 24-hour or UTC form, and plays a Morse message at a chosen time. "
+    "Three builds suit three period display sizes; stnprep writes the station file.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The libraries named here are what the programs open; dpkg-shlibdeps adds the C and C++
+# runtime with their versions.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libncursesw6, libtinfo6, libpng16-16")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# Builds the package, unpacks it into a scratch root and runs the installed programs from there.
+# Sanitizer builds cannot run outside the build folder's environment, so only the plain ones.
+if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
+  add_test(NAME debian_package_test
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
+endif()
