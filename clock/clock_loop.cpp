@@ -3,6 +3,7 @@
 #include "clock/alarm.h"
 #include "clock/clock_face.h"
 #include "clock/clock_state.h"
+#include "clock/frame_trace.h"
 #include "platform/console/console.h"
 #include "platform/console/key_input.h"
 #include "platform/sound/speaker.h"
@@ -28,6 +29,7 @@ void RunClockLoop() {
         // Shown now rather than at the next wait, so a new minute appears at once and the face
         // shows the alarm minute while the tune plays.
         platform::FlushOutput();
+        TraceFrame(texts.TimeText);
         if (AlarmDue) {
             PlayAlarmTune();
             AlarmDue = false;

@@ -1,0 +1,44 @@
+// What one pass of the clock loop costs besides its wait: the time model and drawing the face.
+
+#include <benchmark/benchmark.h>
+
+#include "clock/clock_face.h"
+#include "clock/graphics_startup.h"
+#include "clock/time_model.h"
+#include "platform/console/console_test_seam.h"
+#include "platform/graphics/graph_test_seam.h"
+
+namespace {
+
+void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
+    platform::FakeTimeSource clock{platform::LocalReading{}};
+    platform::testing::UseTestConsole(clock);
+    platform::testing::UseHeadlessGraphics();
+    platform::testing::ResetGraphics();
+    StartGraphics(profile);
+    StationRecord station;
+    station.Callsign = "Q1ABC";
+    station.LicenseClass = "General";
+    station.Comment = "Portable station";
+    DrawBanner(profile, station);
+    ClockOptions options;
+    options.MilitaryTime = true;
+    options.ZuluTime = true;
+    for (auto _ : state) {
+        ClockReading reading{23, 58, 30, 1991, 12, 31, 1};
+        bool alarm_due = false;
+        const ClockFaceTexts texts = ConvertReading(reading, options, 5, alarm_due);
+        DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
+        benchmark::DoNotOptimize(alarm_due);
+    }
+    platform::testing::ResetGraphics();
+    platform::testing::StopTestConsole();
+}
+
+BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
+BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
+BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
+
+}  // namespace
+
+BENCHMARK_MAIN();

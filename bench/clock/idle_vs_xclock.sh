@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a clock build in a real X server (Xvfb) for 30 seconds beside `xclock -update 1`, across a
+# change of minute, and reports both programs' CPU use and peak memory, and how long after the
+# system's change of minute the clock showed the new minute (from the clock's STN_TRACE_FRAMES
+# record, written just after each face is shown).
+# Usage: bench/clock/idle_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-vga}"
+bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
+seconds=30
+work="$(mktemp -d)"
+xvfb_pid=""
+clock_pid=""
+xclock_pid=""
+cleanup() {
+    for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
+        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for number in $(seq 191 240); do
+    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        break
+    fi
+    xvfb_pid=""
+done
+[[ -n "$xvfb_pid" ]] || { echo "no Xvfb display could be started" >&2; exit 1; }
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Start so that the minute changes about ten seconds into the run.
+while (( 10#$(date +%S) != 45 )); do
+    sleep 0.2
+done
+
+cp "$root/docs/example/CALLSIGN.CFG" "$work/"
+(cd "$work" && exec env STN_TRACE_FRAMES="$work/frames.txt" "$bin/stnclock-$build" \
+    </dev/null >/dev/null 2>&1) &
+clock_pid=$!
+xclock -update 1 >/dev/null 2>&1 &
+xclock_pid=$!
+sleep 1
+
+ticks_per_second="$(getconf CLK_TCK)"
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+peak_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+
+clock_start="$(cpu_ticks "$clock_pid")"
+xclock_start="$(cpu_ticks "$xclock_pid")"
+sleep "$seconds"
+clock_used=$(( $(cpu_ticks "$clock_pid") - clock_start ))
+xclock_used=$(( $(cpu_ticks "$xclock_pid") - xclock_start ))
+clock_peak="$(peak_kib "$clock_pid")"
+xclock_peak="$(peak_kib "$xclock_pid")"
+
+percent() { awk -v t="$1" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN {printf "%.3f", 100 * t / hz / s}'; }
+echo "machine: $(uname -srm), $(nproc) cores, $(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')"
+echo "over $seconds s: stnclock-$build $(percent "$clock_used")% of a core ($clock_used ticks of 1/$ticks_per_second s), peak memory $clock_peak KiB"
+echo "over $seconds s: xclock -update 1 $(percent "$xclock_used")% of a core ($xclock_used ticks of 1/$ticks_per_second s), peak memory $xclock_peak KiB"
+
+# The first face that shows a new minute, against the whole minute it belongs to.
+awk '
+    NR > 1 && $2 != last_time {
+        whole = int($1 / 60) * 60
+        printf "new minute shown %.1f ms after the system clock reached it (%s -> %s)\n", ($1 - whole) * 1000, last_time, $2
+        found = 1
+    }
+    { last_time = $2 }
+    END { if (!found) print "no change of minute seen" }
+' "$work/frames.txt"

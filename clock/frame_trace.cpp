@@ -1,0 +1,29 @@
+#include "clock/frame_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::FILE* TraceFile() {
+    static std::FILE* const file = [] {
+        const char* name = std::getenv("STN_TRACE_FRAMES");
+        return name != nullptr && *name != '\0' ? std::fopen(name, "a") : nullptr;
+    }();
+    return file;
+}
+
+}  // namespace
+
+void TraceFrame(const Text& time_text) {
+    std::FILE* file = TraceFile();
+    if (file == nullptr) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(file, "%lld.%09ld %s\n", static_cast<long long>(now.tv_sec), now.tv_nsec,
+                 time_text.ToString().c_str());
+    std::fflush(file);
+}
