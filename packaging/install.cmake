@@ -36,11 +36,14 @@ set(CPACK_PACKAGE_NAME stnclock)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Station Clock Team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station identification clock for amateur radio operators")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A full-screen clock that shows the station's callsign, licence class and a comment above "
-    "the time in 12-hour, 24-hour or UTC form, and plays a Morse message at a chosen time. "
-    "Three builds suit three period display sizes; stnprep writes the station file.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The long description's lines, each as Debian shows it under the summary.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+A full-screen clock for the operating position: the station's callsign in
+large stroked letters, its licence class and a comment above the time in
+12-hour, 24-hour or UTC form with the weekday and date. At a time given on
+the command line it plays a Morse message through the sound card.
+Three builds suit three period display sizes: stnclock-vga, stnclock-ega
+and stnclock-cga. The text-mode program stnprep writes the station file.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
