@@ -50,7 +50,7 @@ void EraseLastCharacter() {
 
 // Handles one key and gives back what is left of it: Enter, or KeySentinel once consumed.
 std::uint8_t HandleKey(std::uint8_t key) {
-    if (key > 127) {
+    if (key >= kHighBit) {
         key = static_cast<std::uint8_t>(key - kHighBit);
     }
     if (IsPrintable(key)) {

@@ -9,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
+#include "tests/setup/unexpected_exit_guard.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr std::uint8_t kEntryAttribute = 14;
 class FieldEditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        setup_testing::GuardAgainstUnexpectedEnd();
         platform::testing::UseTestConsole(clock_);
         Entries = SetupEntries{};
         SetTextAttribute(kEntryAttribute);
@@ -134,6 +136,7 @@ TEST_F(FieldEditorDeathTest, BreakKeysEndTheProgramWithZero) {
         SCOPED_TRACE(::testing::PrintToString(keys));
         EXPECT_EXIT(
             {
+                setup_testing::ExpectProgramEnd();
                 Entries.FieldLimit = 6;
                 QueueKeys(keys);
                 EditField();

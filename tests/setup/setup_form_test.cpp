@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
+#include "tests/setup/unexpected_exit_guard.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ class SetupFormTest : public ::testing::Test {
         folder_ = pattern;
         previous_folder_ = fs::current_path();
         fs::current_path(folder_);
+        setup_testing::GuardAgainstUnexpectedEnd();
         platform::testing::UseTestConsole(clock_);
         Entries = SetupEntries{};
     }
@@ -223,6 +225,7 @@ TEST_P(LeaveFormDeathTest, EndsWithZeroAndKeepsTheOldFile) {
     WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
     EXPECT_EXIT(
         {
+            setup_testing::ExpectProgramEnd();
             QueueKeys(GetParam().KeysBefore);
             if (GetParam().CtrlBreak) {
                 platform::testing::QueueBreak();

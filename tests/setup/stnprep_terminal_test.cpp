@@ -89,8 +89,8 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
-// One cell of the terminal as tmux shows it: the character and its palette colours (-1 for the
-// terminal's default colour).
+// One cell of the terminal as tmux shows it: the character and its colours in the text palette
+// (-1 for the terminal's default colour).
 struct TerminalCell {
     char Character = ' ';
     int Foreground = -1;
@@ -99,7 +99,17 @@ struct TerminalCell {
 
 using TerminalScreen = std::vector<std::vector<TerminalCell>>;
 
-// Applies the parameters of one SGR escape sequence.
+// The terminal numbers its eight colours red, green, yellow, blue; the text palette numbers them
+// blue, green, cyan, red. Gives the text palette's number of a terminal colour (bright ones 8-15).
+int TextPaletteColour(int terminal_colour) {
+    constexpr int kFromTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (terminal_colour < 0 || terminal_colour > 15) {
+        return terminal_colour;
+    }
+    return kFromTerminal[terminal_colour % 8] + (terminal_colour >= 8 ? 8 : 0);
+}
+
+// Applies the parameters of one SGR escape sequence, in terminal colour numbers.
 void ApplyGraphicRendition(const std::vector<int>& parameters, TerminalCell& pen) {
     bool bold = false;
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -161,8 +171,8 @@ TerminalScreen ParseCapture(const std::string& capture, int columns) {
             }
             i = end;
         } else {
-            TerminalCell cell = pen;
-            cell.Character = character;
+            TerminalCell cell{character, TextPaletteColour(pen.Foreground),
+                              TextPaletteColour(pen.Background)};
             row.push_back(cell);
         }
     }
@@ -188,7 +198,7 @@ class TmuxTerminal {
             std::size_t end = keys.find('\r', start);
             std::string piece = keys.substr(start, end - start);
             if (!piece.empty()) {
-                Tmux("send-keys -t form -l " + ShellQuote(piece));
+                Tmux("send-keys -t form -l -- " + ShellQuote(piece));
             }
             if (end == std::string::npos) {
                 break;
@@ -292,17 +302,20 @@ class StnprepTerminalTest : public ::testing::Test {
     fs::path support_;
 };
 
-bool ShowsTheConfirmation(TmuxTerminal& terminal) {
-    return terminal.Row(21).substr(19, 23) == "  IS THIS OK (Y/N) ? : ";
+// Waits for the form, types every field and waits for the confirmation question.
+bool TypeSessionUpToTheQuestion(TmuxTerminal& terminal) {
+    if (!WaitUntil(
+            [&] { return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos; })) {
+        return false;
+    }
+    terminal.Type(kSession);
+    return WaitUntil([&] { return terminal.Row(21).substr(19, 23) == "  IS THIS OK (Y/N) ? : "; });
 }
 
-TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
-    TmuxTerminal terminal(80, 25, StnprepCommand());
-    ASSERT_TRUE(WaitUntil([&] {
-        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
-    })) << terminal.Text();
-    terminal.Type(kSession);
-    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
+    // The smallest terminal the form fits in.
+    TmuxTerminal terminal(80, 24, StnprepCommand());
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
 
     struct Expected {
         int Column;
@@ -340,6 +353,15 @@ TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
     EXPECT_EQ(WaitForExitCode(), 0);
     EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kSavedFile);
     EXPECT_EQ(terminal.Text().find_first_not_of(" \n"), std::string::npos) << terminal.Text();
+}
+
+// The clock, started where stnprep wrote its file, finds and loads it: without a display it then
+// stops at its graphics start-up instead of asking for stnprep to be run.
+TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
+    TmuxTerminal terminal(80, 25, StnprepCommand());
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
+    terminal.Type("y\r");
+    ASSERT_EQ(WaitForExitCode(), 0);
 
     ShellResult clock =
         RunShell("cd " + ShellQuote(folder_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
@@ -352,22 +374,21 @@ TEST_F(StnprepTerminalTest, TypedSessionWritesTheFileTheClockLoads) {
 
 TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
     std::ofstream(folder_ / "CALLSIGN.CFG", std::ios::binary) << kOldFile;
-    // The smallest terminal the form fits in: its last row is the one that shows the save.
-    TmuxTerminal terminal(80, 24,
+    TmuxTerminal terminal(80, 25,
                           StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
-    ASSERT_TRUE(WaitUntil([&] {
-        return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos;
-    })) << terminal.Text();
-    terminal.Type(kSession);
-    ASSERT_TRUE(WaitUntil([&] { return ShowsTheConfirmation(terminal); })) << terminal.Text();
+    ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
     terminal.Type("y\r");
 
     EXPECT_EQ(WaitForExitCode(), 5);
+    // The error line follows "CREATING FILE.." at the cursor and fills row 24 to its last column;
+    // its line end then scrolls the whole screen up a row.
     std::string text = terminal.Text();
-    EXPECT_EQ(terminal.Row(24).substr(34, 15), "CREATING FILE..") << text;
-    EXPECT_TRUE(
-        std::regex_search(text, std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+    EXPECT_TRUE(std::regex_match(
+        terminal.Row(23),
+        std::regex(std::string(34, ' ') +
+                   "CREATING FILE\\.\\.Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
         << text;
+    EXPECT_EQ(terminal.Row(20).substr(19, 26), "  IS THIS OK (Y/N) ? : Yes") << text;
     EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kOldFile);
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"CALLSIGN.CFG"});
 }

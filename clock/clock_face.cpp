@@ -1,0 +1,71 @@
+#include "clock/clock_face.h"
+
+#include "platform/graphics/graph.h"
+
+namespace {
+
+constexpr std::int16_t kHorizontal = 0;
+constexpr std::int16_t kCentre = 1;
+
+void UseLook(const TextLook& look) {
+    SetTextStyle(look.Font, kHorizontal, look.Size);
+    SetColor(look.Colour);
+}
+
+void OutlineRect(const ScreenRect& rect) {
+    Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+}  // namespace
+
+Text ClassLineText(const Text& license_class) {
+    return "(" + license_class + " Class License)";
+}
+
+void DrawBanner(const DisplayProfile& profile, const StationRecord& station) {
+    UseLook(profile.Title);
+    if (profile.CentreTitle) {
+        SetTextJustify(kCentre, kCentre);
+    }
+    OutTextXY(profile.Title.Point.X, profile.Title.Point.Y, kTitleText);
+
+    SetColor(profile.Callsign.Colour);
+    SetTextJustify(kCentre, kCentre);
+    SetTextStyle(profile.Callsign.Font, kHorizontal, profile.Callsign.Size);
+    const bool has_class_line = !station.LicenseClass.Empty();
+    const ScreenPoint callsign_point =
+        has_class_line ? profile.Callsign.Point : profile.CallsignWithoutClass;
+    OutTextXY(callsign_point.X, callsign_point.Y, station.Callsign);
+
+    if (has_class_line) {
+        SetColor(profile.ClassLine.Colour);
+        SetTextStyle(profile.ClassLine.Font, kHorizontal, profile.ClassLine.Size);
+        OutTextXY(profile.ClassLine.Point.X, profile.ClassLine.Point.Y,
+                  ClassLineText(station.LicenseClass));
+    }
+
+    SetColor(profile.BandColour);
+    OutlineRect(profile.Band);
+    SetColor(profile.FrameColour);
+    OutlineRect(profile.Frame);
+
+    SetColor(profile.Comment.Colour);
+    SetTextStyle(profile.Comment.Font, kHorizontal, profile.Comment.Size);
+    OutTextXY(profile.Comment.Point.X, profile.Comment.Point.Y, station.Comment);
+}
+
+void DrawClockFace(const DisplayProfile& profile, const Text& time_text, const Text& weekday_text,
+                   const Text& date_text) {
+    const ScreenRect& face = profile.Face;
+    SetViewPort(face.Left, face.Top, face.Right, face.Bottom, true);
+    UseLook(profile.Time);
+    OutTextXY(profile.Time.Point.X, profile.Time.Point.Y, time_text);
+    UseLook(profile.Weekday);
+    OutTextXY(profile.Weekday.Point.X, profile.Weekday.Point.Y, weekday_text);
+    UseLook(profile.Date);
+    OutTextXY(profile.Date.Point.X, profile.Date.Point.Y, date_text);
+}
+
+void ClearClockFace() {
+    ClearViewPort();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Everything the clock draws: the banner, once, and the clock face, on every pass.
+
+#include "clock/display_profile.h"
+#include "lib/stnutil/bounded_text.h"
+#include "lib/stnutil/station_file.h"
+
+inline constexpr const char* kTitleText = "AMATEUR RADIO STATION";
+
+// "(" + the licence class + " Class License)".
+Text ClassLineText(const Text& license_class);
+
+// Expects graphics as StartGraphics leaves it: the whole screen, justification left and top, blank.
+// Leaves the justification centred both ways for the face.
+void DrawBanner(const DisplayProfile& profile, const StationRecord& station);
+
+// Sets the face viewport and draws the three texts over whatever the face shows.
+void DrawClockFace(const DisplayProfile& profile, const Text& time_text, const Text& weekday_text,
+                   const Text& date_text);
+
+// Clears the face viewport that DrawClockFace set.
+void ClearClockFace();

@@ -1,0 +1,40 @@
+#include "clock/clock_loop.h"
+
+#include "clock/alarm.h"
+#include "clock/clock_face.h"
+#include "clock/clock_state.h"
+#include "platform/console/console.h"
+#include "platform/console/key_input.h"
+#include "platform/sound/speaker.h"
+#include "platform/time/clock.h"
+
+namespace {
+
+constexpr std::uint16_t kLastSecond = 59;
+// Late in second 59, so the next minute is drawn on a cleared face.
+constexpr std::uint16_t kClearDelayMs = 900;
+
+}  // namespace
+
+void RunClockLoop() {
+    // KeyPressed sleeps until just past the next whole second when no key waits, so each pass
+    // reads a new second and the loop costs no CPU in between.
+    while (!KeyPressed()) {
+        std::uint16_t hundredths = 0;
+        GetTime(Reading.Hour, Reading.Minute, Reading.Second, hundredths);
+        GetDate(Reading.Year, Reading.Month, Reading.Day, Reading.DayOfWeek);
+        const ClockFaceTexts texts = ConvertReading(Reading, Options, Station.HoursToUTC, AlarmDue);
+        DrawClockFace(*Profile, texts.TimeText, texts.WeekdayText, texts.DateText);
+        // Shown now rather than at the next wait, so a new minute appears at once and the face
+        // shows the alarm minute while the tune plays.
+        platform::FlushOutput();
+        if (AlarmDue) {
+            PlayAlarmTune();
+            AlarmDue = false;
+        }
+        if (Reading.Second == kLastSecond) {
+            Delay(kClearDelayMs);
+            ClearClockFace();
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// What makes a clock build: its graphics driver and mode, and the fonts, sizes, colours and
+// points of everything it draws. One constant table a build.
+
+#include <cstdint>
+
+struct ScreenPoint {
+    std::int16_t X = 0;
+    std::int16_t Y = 0;
+};
+
+struct ScreenRect {
+    std::int16_t Left = 0;
+    std::int16_t Top = 0;
+    std::int16_t Right = 0;
+    std::int16_t Bottom = 0;
+};
+
+// A text element: font 1 (Triplex) or 2 (Small), always horizontal.
+struct TextLook {
+    std::int16_t Font = 0;
+    std::int16_t Size = 0;
+    std::uint16_t Colour = 0;
+    ScreenPoint Point;
+};
+
+struct DisplayProfile {
+    const char* Name = "";
+    std::int16_t GraphDriver = 0;
+    std::int16_t GraphMode = 0;
+    std::int16_t ScreenWidth = 0;
+    std::int16_t ScreenHeight = 0;
+
+    // Whether the title is centred on its point. When false the title keeps the left, top
+    // justification that graphics start-up leaves, and its point is the text's top left corner.
+    bool CentreTitle = false;
+    TextLook Title;
+    TextLook Callsign;  // its point when the class line is present
+    ScreenPoint CallsignWithoutClass;
+    TextLook ClassLine;
+    std::uint16_t BandColour = 0;
+    ScreenRect Band;
+    std::uint16_t FrameColour = 0;
+    ScreenRect Frame;
+    TextLook Comment;
+
+    // The face's points are relative to its viewport's top left corner.
+    ScreenRect Face;
+    TextLook Time;
+    TextLook Weekday;
+    TextLook Date;
+};
+
+extern const DisplayProfile VgaProfile;
+extern const DisplayProfile EgaProfile;
+extern const DisplayProfile CgaProfile;

@@ -1,0 +1,59 @@
+#include "clock/station_clock.h"
+
+#include "clock/clock_face.h"
+#include "clock/clock_loop.h"
+#include "clock/clock_options.h"
+#include "clock/clock_state.h"
+#include "clock/graphics_startup.h"
+#include "lib/stnutil/text_routines.h"
+#include "platform/console/console.h"
+#include "platform/graphics/graph.h"
+
+namespace {
+
+constexpr int kMessageMargin = 4;
+constexpr std::uint8_t kExtendedKey = 0;
+
+void WriteMissingFileMessage() {
+    for (int i = 0; i < kMessageMargin; ++i) {
+        WriteLine("");
+    }
+    WriteLine("NEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE");
+    for (int i = 0; i < kMessageMargin; ++i) {
+        WriteLine("");
+    }
+}
+
+}  // namespace
+
+void RunStationClock(int argc, const char* const* argv, const DisplayProfile& profile) {
+    Profile = &profile;
+    StartConsole();
+    ClearScreen();
+    Station.HoursToUTC = 0;
+    if (!FileExists(kStationFileName)) {
+        WriteMissingFileMessage();
+        ExitProgram(0);
+    }
+    LoadStationFile(Station);
+    SetCommandLine(argc, argv);
+    ReadClockOptions();
+    StartGraphics(*Profile);
+    DrawBanner(*Profile, Station);
+    RunClockLoop();
+    EndClockDisplay();
+    ExitProgram(0);
+}
+
+void EndClockDisplay() {
+    // After Ctrl-Break this read writes "^C" and ends the program with exit code 255; the
+    // platform's exit path then closes the window and gives the terminal back.
+    BoundedText<1> end_key(ReadKey());
+    if (end_key[0] == kExtendedKey) {
+        end_key = BoundedText<1>(ReadKey());
+    }
+    RestoreCrtMode();
+    SetTextMode(SavedTextMode);
+    SetColors(7, 0, 0);
+    ClearScreen();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// Opens a profile's graphics headless, as the clock does, on the test console and a fake clock,
+// and measures what was drawn.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "clock/display_profile.h"
+#include "clock/graphics_startup.h"
+#include "platform/console/console_test_seam.h"
+#include "platform/graphics/graph_test_seam.h"
+#include "platform/time/time_source.h"
+
+namespace clock_test {
+
+struct PixelBox {
+    int Left = 0;
+    int Top = 0;
+    int Right = -1;
+    int Bottom = -1;
+    bool Empty() const { return Right < Left; }
+    double CentreX() const { return (Left + Right) / 2.0; }
+    double CentreY() const { return (Top + Bottom) / 2.0; }
+};
+
+// The smallest box holding every pixel of `colour` inside `area` (screen coordinates, inclusive).
+inline PixelBox InkOf(std::uint8_t colour, const PixelBox& area) {
+    const auto screen = platform::testing::Framebuffer();
+    PixelBox box{area.Right + 1, area.Bottom + 1, -1, -1};
+    for (int y = std::max(area.Top, 0); y <= std::min(area.Bottom, screen.Height - 1); ++y) {
+        for (int x = std::max(area.Left, 0); x <= std::min(area.Right, screen.Width - 1); ++x) {
+            if (screen.At(x, y) == colour) {
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x),
+                       std::max(box.Bottom, y)};
+            }
+        }
+    }
+    return box.Right < 0 ? PixelBox{} : box;
+}
+
+// Every non-black pixel inside `area`.
+inline PixelBox AnyInk(const PixelBox& area) {
+    const auto screen = platform::testing::Framebuffer();
+    PixelBox box{area.Right + 1, area.Bottom + 1, -1, -1};
+    for (int y = area.Top; y <= area.Bottom; ++y) {
+        for (int x = area.Left; x <= area.Right; ++x) {
+            if (screen.At(x, y) != 0) {
+                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x),
+                       std::max(box.Bottom, y)};
+            }
+        }
+    }
+    return box.Right < 0 ? PixelBox{} : box;
+}
+
+inline std::vector<std::uint8_t> Snapshot() {
+    const auto screen = platform::testing::Framebuffer();
+    return {screen.Pixels, screen.Pixels + screen.Width * screen.Height};
+}
+
+inline std::uint8_t ShownColour(const DisplayProfile& profile, std::uint16_t colour) {
+    // The 16-colour modes use the low four bits; the 4-colour mode draws above 3 as 3.
+    if (profile.GraphDriver == 1) {
+        return static_cast<std::uint8_t>(std::min<std::uint16_t>(colour, 3));
+    }
+    return static_cast<std::uint8_t>(colour & 0x0F);
+}
+
+class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> {
+  protected:
+    void SetUp() override {
+        platform::testing::UseTestConsole(clock_);
+        platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        StartGraphics(profile());
+    }
+    void TearDown() override {
+        platform::testing::ResetGraphics();
+        platform::testing::StopTestConsole();
+    }
+
+    const DisplayProfile& profile() const { return *GetParam(); }
+
+    PixelBox ScreenInterior() const {
+        return {1, 1, profile().ScreenWidth - 2, profile().ScreenHeight - 2};
+    }
+    // Above the band, inside the frame: the title, callsign and class line.
+    PixelBox AboveBand() const {
+        return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1};
+    }
+    PixelBox BandInterior() const {
+        const ScreenRect& band = profile().Band;
+        return {band.Left + 1, band.Top + 1, band.Right - 1, band.Bottom - 1};
+    }
+    PixelBox FaceArea() const {
+        const ScreenRect& face = profile().Face;
+        return {face.Left, face.Top, face.Right, face.Bottom};
+    }
+
+    platform::FakeTimeSource clock_{platform::LocalReading{}};
+};
+
+inline std::string ProfileName(const ::testing::TestParamInfo<const DisplayProfile*>& row) {
+    return row.param->Name;
+}
+
+}  // namespace clock_test

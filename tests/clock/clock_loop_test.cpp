@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "clock/clock_face.h"
+#include "clock/clock_loop.h"
+#include "clock/clock_state.h"
+#include "clock/station_clock.h"
+#include "platform/console/console.h"
+#include "platform/graphics/graph.h"
+#include "platform/sound/speaker_test_seam.h"
+#include "tests/clock/clock_display_fixture.h"
+
+namespace clock_test {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::testing::SpeakerCall;
+using platform::testing::SpeakerCallKind;
+
+// Tuesday 7 May 1991, 12:00:58.50, a second and a half before 12:01.
+constexpr platform::LocalReading kBeforeMinute{1991, 5, 7, 2, 12, 0, 58, 50};
+
+class ClockLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::testing::UseTestConsole(clock_);
+        platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        platform::testing::RecordSpeakerCalls(&speaker_);
+        Station = StationRecord{};
+        Station.Callsign = "Q1ABC";
+        Options = ClockOptions{};
+        Options.MilitaryTime = true;
+        AlarmDue = false;
+        Profile = &VgaProfile;
+        StartGraphics(*Profile);
+        DrawBanner(*Profile, Station);
+    }
+    void TearDown() override {
+        platform::testing::RecordSpeakerCalls(nullptr);
+        platform::testing::ResetGraphics();
+        platform::testing::StopTestConsole();
+    }
+
+    // The screen of the banner with these texts drawn on a clear face (none: a clear face).
+    std::vector<std::uint8_t> ScreenShowing(const Text& time, const Text& weekday,
+                                            const Text& date) {
+        platform::testing::ResetGraphics();
+        StartGraphics(*Profile);
+        DrawBanner(*Profile, Station);
+        if (!time.Empty()) {
+            DrawClockFace(*Profile, time, weekday, date);
+        }
+        return Snapshot();
+    }
+
+    long SoundCount() const {
+        return std::count_if(speaker_.begin(), speaker_.end(), [](const SpeakerCall& call) {
+            return call.Kind == SpeakerCallKind::Sound;
+        });
+    }
+
+    platform::FakeTimeSource clock_{kBeforeMinute};
+    std::vector<SpeakerCall> speaker_;
+};
+
+TEST_F(ClockLoopTest, NewMinuteIsDrawnOnTheFaceClearedInSecond59) {
+    platform::testing::QueueKeysAfter(2s, "x");
+    RunClockLoop();
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing("12:01", "Tuesday", "May 7, 1991"));
+    // The loop left the key for EndClockDisplay.
+    EXPECT_EQ(ReadKey(), 'x');
+}
+
+TEST_F(ClockLoopTest, ClearComesLateInSecond59) {
+    // The key arrives during the wait before the clear; the clear still comes, after 900 ms.
+    platform::testing::QueueKeysAfter(800ms, "x");
+    RunClockLoop();
+    EXPECT_GE(clock_.Elapsed(), 500ms + 900ms);
+    EXPECT_LT(clock_.Elapsed(), 1500ms);
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing("", "", ""));
+    EXPECT_EQ(speaker_, (std::vector<SpeakerCall>{{SpeakerCallKind::Delay, 900}}));
+}
+
+TEST_F(ClockLoopTest, AlarmMinutePlaysTheTuneOnceAndKeysWaitForIt) {
+    Options.AlarmHour = 12;
+    Options.AlarmMinute = 1;
+    // Pressed during the tune; the loop ends on it only afterwards.
+    platform::testing::QueueKeysAfter(3s, "x");
+    RunClockLoop();
+    EXPECT_EQ(SoundCount(), 34);
+    EXPECT_GT(clock_.Elapsed(), 1500ms + 20825ms);
+    EXPECT_LT(clock_.Elapsed(), 1500ms + 22s);
+    EXPECT_FALSE(AlarmDue);
+}
+
+TEST_F(ClockLoopTest, AlarmDoesNotSoundAgainLaterInItsMinute) {
+    Options.AlarmHour = 12;
+    Options.AlarmMinute = 1;
+    platform::testing::QueueKeysAfter(50s, "x");
+    RunClockLoop();
+    EXPECT_EQ(SoundCount(), 34);
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing("12:01", "Tuesday", "May 7, 1991"));
+}
+
+TEST_F(ClockLoopTest, NoAlarmArgumentMeansNoAlarmAtMidnight) {
+    clock_.SetLocal({1991, 5, 7, 2, 23, 59, 58, 0});
+    Options = ClockOptions{};
+    platform::testing::QueueKeysAfter(5s, "x");
+    RunClockLoop();
+    EXPECT_EQ(SoundCount(), 0);
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing("12:00 am", "Wednesday", "May 8, 1991"));
+}
+
+struct EndKeyCase {
+    const char* Name;
+    std::string Keys;
+    std::string Left;  // what stays in the keyboard buffer
+};
+
+class EndClockDisplayTest : public ClockLoopTest,
+                            public ::testing::WithParamInterface<EndKeyCase> {};
+
+TEST_P(EndClockDisplayTest, ConsumesTheKeyAndGivesBackTheTextScreen) {
+    SetTextAttribute(0x1E);
+    WriteText("left over");
+    platform::testing::QueueKeys(GetParam().Keys);
+    RunClockLoop();
+    EndClockDisplay();
+
+    // Graphics is closed and the text screen of the start is back, cleared in grey on black.
+    EXPECT_TRUE(platform::testing::LastRestoredMode().Graphics);
+    OutTextXY(0, 0, "x");
+    EXPECT_EQ(GraphResult(), kGrNoInitGraph);
+    EXPECT_EQ(TextAttribute(), 7);
+    EXPECT_EQ(platform::testing::RowText(1), std::string(80, ' '));
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 1);
+
+    std::string left;
+    while (KeyPressed()) {
+        left += static_cast<char>(ReadKey());
+    }
+    EXPECT_EQ(left, GetParam().Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndClockDisplayTest,
+                         ::testing::Values(EndKeyCase{"Ordinary", "ab", "b"},
+                                           EndKeyCase{"FunctionKey", std::string("\0;", 2), ""},
+                                           EndKeyCase{"CursorKeyThenKey", std::string("\0Mz", 3),
+                                                      "z"}),
+                         [](const ::testing::TestParamInfo<EndKeyCase>& row) {
+                             return std::string(row.param.Name);
+                         });
+
+using ClockLoopDeathTest = ClockLoopTest;
+
+TEST_F(ClockLoopDeathTest, CtrlBreakEndsWithExitCode255) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::testing::QueueBreak();
+            RunClockLoop();
+            EndClockDisplay();
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
+}  // namespace clock_test
