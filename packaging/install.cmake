@@ -47,9 +47,9 @@ and stnclock-cga. The text-mode program stnprep writes the station file.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries named here are what the programs open; dpkg-shlibdeps adds the C and C++
-# runtime with their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libncursesw6, libtinfo6, libpng16-16")
+# dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
+# need: SDL2, libpng, terminfo (libtinfo6; the terminal is driven through terminfo alone, so
+# libncursesw6 is not needed) and the C and C++ runtime.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
