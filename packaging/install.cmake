@@ -36,17 +36,20 @@ set(CPACK_PACKAGE_NAME stnclock)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Station Clock Team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station identification clock for amateur radio operators")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A full-screen clock that shows the station's callsign, licence class and a comment above "
-    "the time in 12-hour, 24-hour or UTC form, and plays a Morse message at a chosen time. "
-    "Three builds suit three period display sizes; stnprep writes the station file.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The long description's lines, each as Debian shows it under the summary.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+A full-screen clock for the operating position: the station's callsign in
+large stroked letters, its licence class and a comment above the time in
+12-hour, 24-hour or UTC form with the weekday and date. At a time given on
+the command line it plays a Morse message through the sound card.
+Three builds suit three period display sizes: stnclock-vga, stnclock-ega
+and stnclock-cga. The text-mode program stnprep writes the station file.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries named here are what the programs open; dpkg-shlibdeps adds the C and C++
-# runtime with their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libncursesw6, libtinfo6, libpng16-16")
+# dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
+# need: SDL2, libpng, terminfo (libtinfo6; the terminal is driven through terminfo alone, so
+# libncursesw6 is not needed) and the C and C++ runtime.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

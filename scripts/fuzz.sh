@@ -27,12 +27,12 @@ seed_option=()
 
 failed=()
 for target in "${targets[@]}"; do
-    corpus="build/fuzz/corpus/$target"
-    artifacts="build/fuzz/artifacts/$target"
+    corpus="$root/build/fuzz/corpus/$target"
+    artifacts="$root/build/fuzz/artifacts/$target"
     mkdir -p "$corpus" "$artifacts"
     echo "== $target: ${seconds} s"
-    if ! "build/fuzz/bin/$target" "${seed_option[@]}" -max_total_time="$seconds" -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "tests/fuzz/corpus/$target"; then
+    if ! "$root/build/fuzz/bin/$target" "${seed_option[@]}" -max_total_time="$seconds" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$root/tests/fuzz/corpus/$target"; then
         failed+=("$target")
     fi
 done

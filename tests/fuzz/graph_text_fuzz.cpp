@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,13 @@ std::vector<std::uint8_t> Snapshot() {
 template <typename Check>
 void ForEachChange(const std::vector<std::uint8_t>& before, Check check) {
     const auto screen = platform::testing::Framebuffer();
+    const auto width = static_cast<std::size_t>(screen.Width);
     for (int y = 0; y < screen.Height; ++y) {
+        const std::size_t row_start = static_cast<std::size_t>(y) * width;
+        // Most rows are untouched; comparing them whole keeps the fuzzer fast.
+        if (std::memcmp(screen.Pixels + row_start, before.data() + row_start, width) == 0) {
+            continue;
+        }
         for (int x = 0; x < screen.Width; ++x) {
             const std::uint8_t now = screen.At(x, y);
             if (now != before[static_cast<std::size_t>(y * screen.Width + x)]) {
@@ -116,8 +123,8 @@ void ChangeViewport(FuzzedDataProvider& input, Expected& expected) {
     const auto y2 = input.ConsumeIntegralInRange<std::int16_t>(-8, 500);
     const bool clip = input.ConsumeBool();
     SetViewPort(x1, y1, x2, y2, clip);
-    const bool valid = x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 &&
-                       x2 <= expected.Screen.Right && y2 <= expected.Screen.Bottom;
+    const bool valid = x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 <= expected.Screen.Right &&
+                       y2 <= expected.Screen.Bottom;
     fuzz::Check((GraphResult() == kGrOk) == valid, "a viewport off the screen is refused");
     if (valid) {
         expected.View = {x1, y1, x2, y2};

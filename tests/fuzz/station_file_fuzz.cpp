@@ -85,6 +85,7 @@ void WriteStationFile(std::string_view bytes) {
 }
 
 std::filesystem::path scratch_folder;
+int starting_folder = -1;
 
 void RemoveScratchFolder() {
     std::error_code ignored;
@@ -93,22 +94,27 @@ void RemoveScratchFolder() {
 
 }  // namespace
 
-// Every run works in a folder of its own, so the loads never touch a real station file.
+// Every load runs in a folder of its own, so it never touches a real station file; in between,
+// the fuzzer is back in the folder it started in, where its corpus paths lead.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/stn-fuzz-station-file-XXXXXX";
-    fuzz::Check(mkdtemp(folder) != nullptr && chdir(folder) == 0, "a scratch folder is made");
+    fuzz::Check(mkdtemp(folder) != nullptr, "a scratch folder is made");
     scratch_folder = folder;
     std::atexit(RemoveScratchFolder);
+    starting_folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fuzz::Check(starting_folder >= 0, "the starting folder can be found again");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::Check(chdir(scratch_folder.c_str()) == 0, "the scratch folder is entered");
     WriteStationFile(bytes);
 
     StationRecord record;
     record.HoursToUTC = 77;  // the load must set it, whatever the file holds
     LoadStationFile(record);
+    fuzz::Check(fchdir(starting_folder) == 0, "the starting folder is entered again");
 
     const ExpectedRecord expected = ExpectedLoad(bytes);
     fuzz::CheckSame(record.Callsign.View(), expected.Callsign, "callsign");
