@@ -9,11 +9,15 @@ void Framebuffer::Reset(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    changed_ = true;
 }
 
 void Framebuffer::Fill(const PixelRect& area, std::uint8_t colour) {
     for (int y = area.Top; y <= area.Bottom; ++y) {
         auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+        changed_ =
+            changed_ || std::any_of(row + area.Left, row + area.Right + 1,
+                                    [colour](std::uint8_t pixel) { return pixel != colour; });
         std::fill(row + area.Left, row + area.Right + 1, colour);
     }
 }

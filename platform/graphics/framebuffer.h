@@ -26,16 +26,27 @@ class Framebuffer {
     PixelRect Bounds() const { return {0, 0, width_ - 1, height_ - 1}; }
     // The pixel must lie on the screen.
     void Plot(int x, int y, std::uint8_t colour) {
-        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                static_cast<std::size_t>(x)] = colour;
+        std::uint8_t& pixel =
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(x)];
+        changed_ = changed_ || pixel != colour;
+        pixel = colour;
     }
     // `area` must lie on the screen.
     void Fill(const PixelRect& area, std::uint8_t colour);
+    // Whether any pixel took another colour since the last call. The clock redraws its face every
+    // second; most redraws change nothing, and showing them again would cost a frame each.
+    bool TakeChanged() {
+        const bool changed = changed_;
+        changed_ = false;
+        return changed;
+    }
 
   private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
+    bool changed_ = false;
 };
 
 // Draws the straight line from (x0, y0) to (x1, y1), both ends included, with Bresenham's

@@ -71,7 +71,7 @@ std::int16_t Fail(std::int16_t status) {
 
 void ScreenChanged() {
     Kernel& kernel = State();
-    if (kernel.Window) {
+    if (kernel.Window && kernel.Screen.TakeChanged()) {
         kernel.Window->Invalidate();
     }
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <random>
 
+#include "platform/graphics/framebuffer.h"
 #include "tests/graphics/graph_fixture.h"
 
 namespace graphics_test {
@@ -193,3 +194,43 @@ TEST_F(DrawingTest, RefusedSettingsLeaveWhatWasInForce) {
 
 }  // namespace
 }  // namespace graphics_test
+
+// The window presents only a screen that changed; a redraw of the same pixels must not count.
+TEST(FramebufferChangeTest, OnlyPixelsTakingANewColourCountAsAChange) {
+    using platform::graphics::Framebuffer;
+    using platform::graphics::PixelRect;
+    Framebuffer screen;
+    screen.Reset(16, 16);
+    EXPECT_TRUE(screen.TakeChanged()) << "a new mode's blank screen must be shown";
+    EXPECT_FALSE(screen.TakeChanged());
+
+    const PixelRect whole = screen.Bounds();
+    struct Step {
+        const char* What;
+        void (*Draw)(Framebuffer&, const PixelRect&);
+        bool Changes;
+    };
+    const Step steps[] = {
+        {"plot the colour already there", [](Framebuffer& s, const PixelRect&) { s.Plot(3, 3, 0); },
+         false},
+        {"plot a new colour", [](Framebuffer& s, const PixelRect&) { s.Plot(3, 3, 5); }, true},
+        {"line in a new colour",
+         [](Framebuffer& s, const PixelRect& c) { DrawLine(s, c, 0, 0, 15, 9, 7); }, true},
+        {"the same line again",
+         [](Framebuffer& s, const PixelRect& c) { DrawLine(s, c, 0, 0, 15, 9, 7); }, false},
+        {"fill with a new colour",
+         [](Framebuffer& s, const PixelRect&) {
+             s.Fill({2, 2, 9, 9}, 0);
+         },
+         true},
+        {"the same fill again",
+         [](Framebuffer& s, const PixelRect&) {
+             s.Fill({2, 2, 9, 9}, 0);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        step.Draw(screen, whole);
+        EXPECT_EQ(screen.TakeChanged(), step.Changes) << step.What;
+    }
+}
