@@ -89,9 +89,7 @@ class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> 
         return {1, 1, profile().ScreenWidth - 2, profile().ScreenHeight - 2};
     }
     // Above the band, inside the frame: the title, callsign and class line.
-    PixelBox AboveBand() const {
-        return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1};
-    }
+    PixelBox AboveBand() const { return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1}; }
     PixelBox BandInterior() const {
         const ScreenRect& band = profile().Band;
         return {band.Left + 1, band.Top + 1, band.Right - 1, band.Bottom - 1};

@@ -1,8 +1,9 @@
+#include "clock/clock_face.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "clock/clock_face.h"
 #include "platform/graphics/graph.h"
 #include "tests/clock/clock_display_fixture.h"
 
@@ -12,13 +13,14 @@ namespace {
 // A stroked text's ink may stand a little off its box, by its end characters' side bearings.
 constexpr double kCentreTolerance = 2.0;
 
-// Texts whose ink fills their box both ways, so their ink shows where the box was put: a
-// callsign of capitals and digits, and texts that reach the descenders' bottom or none.
+// Texts whose ink fills the box that the kernel centres (the capitals' top to the baseline), so
+// their ink shows where the box was put; the class line's parentheses reach as far above the
+// capitals as below the baseline.
 StationRecord MeasuredStation() {
     StationRecord station;
     station.Callsign = "K1ABC";
     station.LicenseClass = "General";
-    station.Comment = "Portable station";
+    station.Comment = "PORTABLE STATION";
     return station;
 }
 
@@ -62,8 +64,8 @@ TEST_P(BannerTest, BandAndFrameAreOutlinesInTheirColours) {
     DrawBanner(profile(), MeasuredStation());
     const auto screen = platform::testing::Framebuffer();
     const DisplayProfile& shown = profile();
-    for (const auto& [rect, colour] : {std::pair{shown.Band, shown.BandColour},
-                                       std::pair{shown.Frame, shown.FrameColour}}) {
+    for (const auto& [rect, colour] :
+         {std::pair{shown.Band, shown.BandColour}, std::pair{shown.Frame, shown.FrameColour}}) {
         const std::uint8_t expected = ShownColour(shown, colour);
         for (int x = rect.Left; x <= rect.Right; ++x) {
             ASSERT_EQ(screen.At(x, rect.Top), expected) << "x " << x;
@@ -147,18 +149,18 @@ TEST_P(FaceTest, EachTextIsCentredOnItsPointInItsColour) {
         const TextLook& Look;
         Text TimeText, WeekdayText, DateText;
     };
-    // Symmetric end characters, so the ink is centred across as the box is.
+    // Capitals and digits fill the box that is centred (the capitals' top to the baseline), and
+    // alike end characters put the ink where the box is across.
     const Element elements[] = {{shown.Time, "00:00", "", ""},
-                                {shown.Weekday, "", "Wednesday", ""},
-                                {shown.Date, "", "", "September 30, 2026"}};
+                                {shown.Weekday, "", "MONDAY", ""},
+                                {shown.Date, "", "", "MAY 7 1991"}};
     for (const Element& element : elements) {
         DrawClockFace(shown, element.TimeText, element.WeekdayText, element.DateText);
         const PixelBox ink = AnyInk(FaceArea());
         EXPECT_EQ(InkOf(ShownColour(shown, element.Look.Colour), FaceArea()).Left, ink.Left);
-        ExpectCentredOn(ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
-                        (element.TimeText + element.WeekdayText + element.DateText)
-                            .ToString()
-                            .c_str());
+        ExpectCentredOn(
+            ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
+            (element.TimeText + element.WeekdayText + element.DateText).ToString().c_str());
         ClearClockFace();
     }
 }
@@ -176,8 +178,8 @@ TEST_P(FaceTest, TextWiderThanTheFaceIsCutAtItsEdges) {
     const PixelBox face = FaceArea();
     for (int y = 0; y < screen.Height; ++y) {
         for (int x = 0; x < screen.Width; ++x) {
-            const bool inside = x >= face.Left && x <= face.Right && y >= face.Top &&
-                                y <= face.Bottom;
+            const bool inside =
+                x >= face.Left && x <= face.Right && y >= face.Top && y <= face.Bottom;
             const std::size_t at = static_cast<std::size_t>(y * screen.Width + x);
             if (!inside) {
                 ASSERT_EQ(after[at], banner[at]) << "pixel " << x << "," << y;

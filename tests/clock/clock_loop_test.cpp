@@ -1,3 +1,5 @@
+#include "clock/clock_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "clock/clock_face.h"
-#include "clock/clock_loop.h"
 #include "clock/clock_state.h"
 #include "clock/station_clock.h"
 #include "platform/console/console.h"
@@ -151,14 +152,12 @@ TEST_P(EndClockDisplayTest, ConsumesTheKeyAndGivesBackTheTextScreen) {
     EXPECT_EQ(left, GetParam().Left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EndClockDisplayTest,
-                         ::testing::Values(EndKeyCase{"Ordinary", "ab", "b"},
-                                           EndKeyCase{"FunctionKey", std::string("\0;", 2), ""},
-                                           EndKeyCase{"CursorKeyThenKey", std::string("\0Mz", 3),
-                                                      "z"}),
-                         [](const ::testing::TestParamInfo<EndKeyCase>& row) {
-                             return std::string(row.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EndClockDisplayTest,
+    ::testing::Values(EndKeyCase{"Ordinary", "ab", "b"},
+                      EndKeyCase{"FunctionKey", std::string("\0;", 2), ""},
+                      EndKeyCase{"CursorKeyThenKey", std::string("\0Mz", 3), "z"}),
+    [](const ::testing::TestParamInfo<EndKeyCase>& row) { return std::string(row.param.Name); });
 
 using ClockLoopDeathTest = ClockLoopTest;
 

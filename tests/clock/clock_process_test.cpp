@@ -1,0 +1,78 @@
+// Runs the built clocks as a user would, with their output on a pipe.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    std::string Output;
+    int ExitCode = -1;
+};
+
+// Runs `command` in the shell and collects its standard output.
+RunResult RunShell(const std::string& command) {
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.Output.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class ClockProcessTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        const char* bin_dir = std::getenv("STN_BIN_DIR");
+        ASSERT_NE(bin_dir, nullptr);
+        program_ = fs::path(bin_dir) / (std::string("stnclock-") + GetParam());
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        char pattern[] = "/tmp/stnclock-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    RunResult Run(const std::string& environment, const std::string& arguments) {
+        return RunShell("cd '" + folder_.string() + "' && env " + environment + " '" +
+                        program_.string() + "' " + arguments + " </dev/null 2>/dev/null");
+    }
+
+    fs::path program_;
+    fs::path folder_;
+};
+
+TEST_P(ClockProcessTest, WithoutStationFileAsksForTheSetupProgram) {
+    const RunResult result = Run("SDL_VIDEODRIVER=dummy", "MT ZT 0730");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Output, "\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n\n");
+}
+
+TEST_P(ClockProcessTest, WithoutDisplayReportsNoGraphicsHardware) {
+    std::ofstream(folder_ / "CALLSIGN.CFG") << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+    const RunResult result = Run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Output, "Graphics init error: Graphics hardware not detected\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ClockProcessTest, ::testing::Values("vga", "ega", "cga"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.param);
+                         });
+
+}  // namespace
