@@ -1,166 +1,24 @@
-// Runs built programs with SDL's disk audio driver, which writes the produced sound to a file,
-// and listens to that file: the tune's lengths, its pitch, and what a Morse decoder reads.
+// Runs the tune driver with SDL's disk audio driver and listens to the sound it wrote.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "tests/sound/sound_measure.h"
+#include "tests/sound/sound_capture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using sound_measure::Stretch;
+using sound_capture::ProgramRun;
+using sound_capture::RunProgram;
 
-std::string ReadText(const fs::path& file) {
-    std::string text(fs::exists(file) ? fs::file_size(file) : 0, '\0');
-    std::ifstream in(file, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return text;
-}
-
-struct ProgramRun {
-    int ExitCode = -1;
-    std::string Output;  // standard output and standard error together
-    std::chrono::duration<double> Took{0};
-};
-
-// Runs `argv` (found on PATH when it has no slash) in `dir` with `environment` added, input from
-// /dev/null; sends it SIGTERM after `run_for` when that is not zero.
-ProgramRun RunProgram(const std::vector<std::string>& argv,
-                      const std::vector<std::pair<std::string, std::string>>& environment,
-                      const fs::path& dir, std::chrono::seconds run_for = {}) {
-    const fs::path output_file = dir / "program-output.txt";
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr ||
-            freopen(output_file.c_str(), "w", stdout) == nullptr || dup2(1, 2) < 0) {
-            _exit(126);
-        }
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    if (run_for.count() > 0) {
-        std::this_thread::sleep_for(run_for);
-        kill(child, SIGTERM);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ProgramRun run;
-    run.Took = std::chrono::steady_clock::now() - started;
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadText(output_file);
-    return run;
-}
-
-std::vector<float> ReadSamples(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples(fs::exists(file) ? fs::file_size(file) / sizeof(float) : 0);
-    in.read(reinterpret_cast<char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    return samples;
-}
-
-std::string CommandOutput(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        text += buffer;
-    }
-    pclose(pipe);
-    return text;
-}
-
-// What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,
-// with three seconds of silence after, so that it finishes the last character.
-std::string DecodedMorse(const fs::path& sound) {
-    const fs::path converted = sound.parent_path() / "decoder-input.raw";
-    const std::string text =
-        CommandOutput("sox -t raw -r 48000 -e floating-point -b 32 -c 1 '" + sound.string() +
-                      "' -t raw -r 22050 -e signed-integer -b 16 -c 1 '" + converted.string() +
-                      "' pad 0 3 && multimon-ng -q -c -a MORSE_CW -d 75 -g 200 -y -t raw '" +
-                      converted.string() + "'");
-    std::istringstream words(text);
-    std::string decoded;
-    for (std::string word; words >> word;) {
-        decoded += (decoded.empty() ? "" : " ") + word;
-    }
-    return decoded;
-}
-
-// Checks the sound from its first tone on: each tone and silence its exact number of samples,
-// every tone at 1700 Hz.
-void ExpectTheAlarmTune(const std::vector<float>& samples) {
-    const auto tune = sound_measure::FromFirstToLastTone(samples);
-    ASSERT_FALSE(tune.empty()) << "no sound at all";
-    EXPECT_EQ(sound_measure::SoundStretches(tune), sound_measure::ExpectedAlarmStretches());
-    std::size_t from = 0;
-    for (const Stretch& stretch : sound_measure::SoundStretches(tune)) {
-        if (stretch.Tone) {
-            const auto tone = tune.subspan(from, static_cast<std::size_t>(stretch.Samples));
-            EXPECT_NEAR(sound_measure::MeasuredFrequencyHz(tone, 48'000.0), 1700.0, 1.0)
-                << "tone at sample " << from;
-        }
-        from += static_cast<std::size_t>(stretch.Samples);
-    }
-}
-
-class SoundProcessTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* bin = std::getenv("STN_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        bin_dir_ = bin;
-        std::string pattern = (fs::temp_directory_path() / "stn-sound-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir_);
-        }
-    }
-
-    std::vector<std::pair<std::string, std::string>> DiskAudio() const {
-        return {{"SDL_AUDIODRIVER", "disk"},
-                {"SDL_DISKAUDIOFILE", (dir_ / "sound.raw").string()},
-                {"SDL_VIDEODRIVER", "dummy"}};
-    }
-
-    fs::path bin_dir_;
-    fs::path dir_;
-};
+using SoundProcessTest = sound_capture::CaptureTest;
 
 TEST_F(SoundProcessTest, TunePlaysWithExactLengthsAndDecodesAsTheMessage) {
     const ProgramRun run =
         RunProgram({(bin_dir_ / "sound_tune_driver").string()}, DiskAudio(), dir_);
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    ExpectTheAlarmTune(ReadSamples(dir_ / "sound.raw"));
-    EXPECT_EQ(DecodedMorse(dir_ / "sound.raw"), "IT IS TIME NOW. <SK>");
+    sound_capture::ExpectTheAlarmTune(sound_capture::ReadSamples(SoundFile()));
+    EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), "IT IS TIME NOW. <SK>");
 }
 
 class NoDeviceTest : public SoundProcessTest, public ::testing::WithParamInterface<const char*> {};

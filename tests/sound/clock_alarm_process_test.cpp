@@ -1,0 +1,109 @@
+// Runs the built clock headless on a faked wall clock a few seconds before a minute change, with
+// SDL's disk audio driver, and listens to what it played: the tune once in the alarm minute, and
+// nothing when the alarm is set for another time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/sound/sound_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using sound_capture::ProgramRun;
+
+// The clock starts three seconds before 07:30, local time being UTC.
+constexpr const char* kFakeStart = "@2026-12-22 07:29:57";
+// The alarm minute's tune (20.8 s) and a few seconds more, in which a second tune would start.
+constexpr auto kAlarmRun = 27s;
+// Well past the minute change, where a wrongly matched alarm would already be sounding.
+constexpr auto kOtherTimeRun = 11s;
+constexpr int kEndedBySigterm = 128 + SIGTERM;
+
+class ClockAlarmTest : public sound_capture::CaptureTest {
+  protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(fs::exists(STN_FAKETIME_LIBRARY))
+            << "libfaketime not found (" << STN_FAKETIME_LIBRARY << "): install faketime";
+        const char* source = std::getenv("STN_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir_ / "CALLSIGN.CFG");
+    }
+
+    // The clock with `alarm` on its command line, ended by SIGTERM after `run_for`.
+    ProgramRun RunClock(const std::string& alarm, std::chrono::seconds run_for) const {
+        sound_capture::Environment environment = DiskAudio();
+        const char* asan_options = std::getenv("ASAN_OPTIONS");
+        const std::string inherited =
+            asan_options != nullptr ? std::string(asan_options) + ":" : "";
+        environment.insert(
+            environment.end(),
+            {{"TZ", "UTC"},
+             // Only the wall clock is faked: the speaker's waits and SDL's audio
+             // pacing run on the monotonic clock.
+             {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
+             {"FAKETIME", kFakeStart},
+             {"DONT_FAKE_MONOTONIC", "1"},
+             // SDL and the sound libraries under it keep allocations to the end,
+             // and the preloaded time library comes before the sanitizer's runtime.
+             {"ASAN_OPTIONS", inherited + "detect_leaks=0:verify_asan_link_order=0"}});
+        return sound_capture::RunProgram({(bin_dir_ / "stnclock-vga").string(), alarm}, environment,
+                                         dir_, run_for);
+    }
+};
+
+TEST_F(ClockAlarmTest, AlarmMinutePlaysTheTuneOnceWithExactLengths) {
+    const ProgramRun run = RunClock("0730", kAlarmRun);
+    ASSERT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
+    const std::vector<float> samples = sound_capture::ReadSamples(SoundFile());
+    sound_capture::ExpectTheAlarmTune(samples);
+    EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), "IT IS TIME NOW. <SK>");
+
+    // The clock went on for a while after the tune, so a second tune in the same minute would
+    // have been heard above.
+    const auto last_tone =
+        std::find_if(samples.rbegin(), samples.rend(), [](float sample) { return sample != 0.0F; });
+    const auto silence_after = std::distance(samples.rbegin(), last_tone);
+    EXPECT_GE(silence_after, 1000 * sound_measure::kSamplesPerMs);
+}
+
+struct OtherTime {
+    const char* Name;
+    const char* Alarm;
+};
+
+void PrintTo(const OtherTime& row, std::ostream* out) {
+    *out << row.Alarm;
+}
+
+class ClockOtherAlarmTest : public ClockAlarmTest,
+                            public ::testing::WithParamInterface<OtherTime> {};
+
+// The clock passes 07:30 with the alarm set for a time that matches only in its hour or only in
+// its minute.
+TEST_P(ClockOtherAlarmTest, StaysSilent) {
+    const ProgramRun run = RunClock(GetParam().Alarm, kOtherTimeRun);
+    ASSERT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
+    const std::vector<float> samples = sound_capture::ReadSamples(SoundFile());
+    EXPECT_TRUE(
+        std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0F; }))
+        << "sound in " << SoundFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Alarms, ClockOtherAlarmTest,
+                         ::testing::Values(OtherTime{"SameHourOtherMinute", "0745"},
+                                           OtherTime{"OtherHourSameMinute", "0830"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace

@@ -1,0 +1,177 @@
+#pragma once
+
+// Runs built programs with SDL's disk audio driver, which writes the produced sound to a file,
+// and listens to that file: the tune's lengths, its pitch, and what a Morse decoder reads. Shared
+// by the process tests of the tune driver and of the clock.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/sound/sound_measure.h"
+
+namespace sound_measure {
+
+// So that a failed comparison of whole tunes shows which stretch differs.
+inline void PrintTo(const Stretch& stretch, std::ostream* out) {
+    *out << (stretch.Tone ? "tone " : "silence ") << stretch.Samples;
+}
+
+}  // namespace sound_measure
+
+namespace sound_capture {
+
+namespace fs = std::filesystem;
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+inline std::string ReadText(const fs::path& file) {
+    std::string text(fs::exists(file) ? fs::file_size(file) : 0, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+struct ProgramRun {
+    int ExitCode = -1;
+    std::string Output;  // standard output and standard error together
+    std::chrono::duration<double> Took{0};
+};
+
+// Runs `argv` (found on PATH when it has no slash) in `dir` with `environment` added, input from
+// /dev/null; sends it SIGTERM after `run_for` when that is not zero.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& environment,
+                             const fs::path& dir, std::chrono::seconds run_for = {}) {
+    const fs::path output_file = dir / "program-output.txt";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr ||
+            freopen(output_file.c_str(), "w", stdout) == nullptr || dup2(1, 2) < 0) {
+            _exit(126);
+        }
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (run_for.count() > 0) {
+        std::this_thread::sleep_for(run_for);
+        kill(child, SIGTERM);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ProgramRun run;
+    run.Took = std::chrono::steady_clock::now() - started;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Output = ReadText(output_file);
+    return run;
+}
+
+inline std::vector<float> ReadSamples(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples(fs::exists(file) ? fs::file_size(file) / sizeof(float) : 0);
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    return samples;
+}
+
+inline std::string CommandOutput(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return text;
+    }
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        text += buffer;
+    }
+    pclose(pipe);
+    return text;
+}
+
+// What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,
+// with three seconds of silence after, so that it finishes the last character.
+inline std::string DecodedMorse(const fs::path& sound) {
+    const fs::path converted = sound.parent_path() / "decoder-input.raw";
+    const std::string text =
+        CommandOutput("sox -t raw -r 48000 -e floating-point -b 32 -c 1 '" + sound.string() +
+                      "' -t raw -r 22050 -e signed-integer -b 16 -c 1 '" + converted.string() +
+                      "' pad 0 3 && multimon-ng -q -c -a MORSE_CW -d 75 -g 200 -y -t raw '" +
+                      converted.string() + "'");
+    std::istringstream words(text);
+    std::string decoded;
+    for (std::string word; words >> word;) {
+        decoded += (decoded.empty() ? "" : " ") + word;
+    }
+    return decoded;
+}
+
+// Checks the sound from its first tone on: each tone and silence its exact number of samples,
+// every tone at 1700 Hz. Any further sound after the tune fails it too.
+inline void ExpectTheAlarmTune(const std::vector<float>& samples) {
+    const auto tune = sound_measure::FromFirstToLastTone(samples);
+    ASSERT_FALSE(tune.empty()) << "no sound at all";
+    EXPECT_EQ(sound_measure::SoundStretches(tune), sound_measure::ExpectedAlarmStretches());
+    std::size_t from = 0;
+    for (const sound_measure::Stretch& stretch : sound_measure::SoundStretches(tune)) {
+        if (stretch.Tone) {
+            const auto tone = tune.subspan(from, static_cast<std::size_t>(stretch.Samples));
+            EXPECT_NEAR(sound_measure::MeasuredFrequencyHz(tone, 48'000.0), 1700.0, 1.0)
+                << "tone at sample " << from;
+        }
+        from += static_cast<std::size_t>(stretch.Samples);
+    }
+}
+
+// A fresh folder for one test's files, kept when the test fails so that they can be looked at.
+class CaptureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("STN_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        bin_dir_ = bin;
+        std::string pattern = (fs::temp_directory_path() / "stn-sound-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            fs::remove_all(dir_);
+        } else {
+            std::cout << "Files kept in " << dir_ << "\n";
+        }
+    }
+
+    fs::path SoundFile() const { return dir_ / "sound.raw"; }
+
+    Environment DiskAudio() const {
+        return {{"SDL_AUDIODRIVER", "disk"},
+                {"SDL_DISKAUDIOFILE", SoundFile().string()},
+                {"SDL_VIDEODRIVER", "dummy"}};
+    }
+
+    fs::path bin_dir_;
+    fs::path dir_;
+};
+
+}  // namespace sound_capture
