@@ -6,6 +6,7 @@
 # Usage: bench/clock/idle_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/xvfb.sh"
 build="${1:-vga}"
 bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 seconds=30
@@ -21,21 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for number in $(seq 191 240); do
-    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        break
-    fi
-    xvfb_pid=""
-done
-[[ -n "$xvfb_pid" ]] || { echo "no Xvfb display could be started" >&2; exit 1; }
+start_xvfb 191 240 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # Start so that the minute changes about ten seconds into the run.

@@ -3,6 +3,7 @@
 # program with exit code 0, and without any display graphics start-up reports no hardware.
 # Usage: window_process_test.sh BIN_DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 demo="$1/window_demo"
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -25,23 +26,7 @@ output="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo" </dev/nul
 [[ "$output" == *"Graphics init error: Graphics hardware not detected"* ]] ||
     fail "no display: output was '$output'"
 
-# A display number nobody uses; Xvfb refuses one that is taken, so try a few.
-for number in $(seq 91 140); do
-    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        break
-    fi
-    xvfb_pid=""
-done
-[[ -n "${DISPLAY:-}" && -n "$xvfb_pid" ]] || fail "no Xvfb display could be started"
+start_xvfb 91 140 "$work/xvfb.log" || fail "no Xvfb display could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # The desktop's own libraries (D-Bus, the GL drivers) keep allocations to the end of the process;
 # leaks of the kernel itself are checked by the headless tests.

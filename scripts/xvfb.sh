@@ -1,0 +1,25 @@
+# Sourced by the scripts that need a real X server: starts Xvfb on the first free display number
+# from FIRST to LAST, waits until it answers, and exports DISPLAY; xvfb_pid holds its process.
+# Each caller takes its own range, so tests that run in parallel never share a display.
+# Usage: start_xvfb FIRST LAST LOG_FILE
+start_xvfb() {
+    local first=$1 last=$2 log=$3 number
+    xvfb_pid=""
+    for number in $(seq "$first" "$last"); do
+        # Xvfb refuses a display that is taken, so skip the ones that look taken.
+        [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do
+            xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+            export DISPLAY=":$number"
+            return 0
+        fi
+        xvfb_pid=""
+    done
+    return 1
+}
