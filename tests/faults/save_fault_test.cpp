@@ -35,16 +35,6 @@ struct ToolRun {
     std::string shim_log;
 };
 
-std::string ReadAll(int fd) {
-    std::string bytes;
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
 class SaveFaultTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -103,7 +93,7 @@ class SaveFaultTest : public ::testing::Test {
         }
         close(output_pipe[1]);
         ToolRun run;
-        run.output = ReadAll(output_pipe[0]);
+        run.output = stnutil_testing::ReadToEnd(output_pipe[0]);
         close(output_pipe[0]);
         int status = 0;
         waitpid(child, &status, 0);

@@ -2,6 +2,8 @@
 
 // Small helpers for tests that look at the files in a folder.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,17 @@ inline std::string FileBytes(const std::filesystem::path& path) {
             bytes.append(buffer, count);
         }
         std::fclose(file);
+    }
+    return bytes;
+}
+
+// Everything a pipe or file descriptor gives until its end, e.g. a child program's output.
+inline std::string ReadToEnd(int fd) {
+    std::string bytes;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
     }
     return bytes;
 }

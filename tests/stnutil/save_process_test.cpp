@@ -34,16 +34,6 @@ struct ToolRun {
     std::string output;
 };
 
-std::string ReadAll(int fd) {
-    std::string bytes;
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
-
 // Runs the save tool in `folder`, as the unprivileged user when the tests run as the superuser.
 // A file size limit makes the disk take fewer bytes than are written, as a full disk does.
 ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder,
@@ -76,7 +66,7 @@ ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder
     }
     close(output_pipe[1]);
     ToolRun run;
-    run.output = ReadAll(output_pipe[0]);
+    run.output = stnutil_testing::ReadToEnd(output_pipe[0]);
     close(output_pipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
