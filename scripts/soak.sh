@@ -86,23 +86,40 @@ echo "memory at end:   $(tail -n 1 "$work/memory.txt")"
 awk '{gsub("kB","")} {for (i = 1; i < NF; ++i) if ($i == "VmRSS:") rss = $(i + 1); if (rss > peak) peak = rss}
      END {print "largest VmRSS of " NR " samples: " peak " KiB"}' "$work/memory.txt"
 
-# Passes and clears in each whole simulated minute (the first and last are cut by the run).
-awk '
-    { minute = int($1 / 60) }
-    $2 == "cleared" { ++clears[minute]; next }
-    { ++passes[minute]; if (first == "") first = minute; last = minute; if (!(minute in label)) label[minute] = $2 }
+# Passes and clears in each whole simulated minute (the first and last are cut by the run). A
+# clear belongs to the minute whose last pass it follows; one that comes after the next whole
+# minute (its wait on the sound ran long) costs that minute its first pass.
+awk -v delays="$work/clear-delays.txt" '
+    $2 == "cleared" {
+        ++clears[pass_minute]
+        printf "%.0f\n", ($1 - pass_time) * 1000 >delays
+        if ($1 >= (pass_minute + 1) * 60) late[pass_minute + 1] = 1
+        next
+    }
+    {
+        pass_minute = int($1 / 60)
+        pass_time = $1
+        ++passes[pass_minute]
+        if (first == "") first = pass_minute
+        last = pass_minute
+        if (!(pass_minute in label)) label[pass_minute] = $2
+    }
     END {
         for (m = first + 1; m < last; ++m) {
             ++minutes
-            key = passes[m] + 0 " passes, " clears[m] + 0 " clears"
-            ++kinds[key]
-            if (passes[m] != 60 || clears[m] != 1) odd = odd " " label[m] " (" key ")"
+            ++kinds[passes[m] + 0 " passes, " clears[m] + 0 " clear(s)"]
+            if (m in late) ++late_clears
+            if (passes[m] == 59 && (m in late)) ++lost_after_late
+            else if (passes[m] != 60 || clears[m] != 1) odd = odd " " label[m] " (" passes[m] + 0 " passes, " clears[m] + 0 " clears)"
         }
         print minutes " whole simulated minutes:"
         for (key in kinds) print "  " kinds[key] " minutes with " key
-        print "minutes other than 60 passes and 1 clear:" (odd == "" ? " none" : odd)
+        print "clears after the next whole minute: " late_clears + 0 "; minutes that lost their first pass to one: " lost_after_late + 0
+        print "other minutes not 60 passes and 1 clear:" (odd == "" ? " none" : odd)
     }
 ' "$work/frames.txt"
+sort -n "$work/clear-delays.txt" | awk '{ d[NR] = $1 } END {
+    printf "clear after the second-59 pass (faked ms): min %d, median %d, max %d, of %d\n", d[1], d[int((NR + 1) / 2)], d[NR], NR }'
 
 # The alarm passes: the face showed the alarm minute while the tune played, so the next pass
 # comes the tune's length later.
