@@ -37,6 +37,7 @@ void RunClockLoop() {
         if (Reading.Second == kLastSecond) {
             Delay(kClearDelayMs);
             ClearClockFace();
+            TraceClear();
         }
     }
 }

@@ -14,16 +14,25 @@ std::FILE* TraceFile() {
     return file;
 }
 
-}  // namespace
-
-void TraceFrame(const Text& time_text) {
+void TraceLine(const char* what) {
     std::FILE* file = TraceFile();
     if (file == nullptr) {
         return;
     }
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(file, "%lld.%09ld %s\n", static_cast<long long>(now.tv_sec), now.tv_nsec,
-                 time_text.ToString().c_str());
+    std::fprintf(file, "%lld.%09ld %s\n", static_cast<long long>(now.tv_sec), now.tv_nsec, what);
     std::fflush(file);
+}
+
+}  // namespace
+
+void TraceFrame(const Text& time_text) {
+    if (TraceFile() != nullptr) {
+        TraceLine(time_text.ToString().c_str());
+    }
+}
+
+void TraceClear() {
+    TraceLine("cleared");
 }

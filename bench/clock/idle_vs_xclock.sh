@@ -57,7 +57,8 @@ echo "over $seconds s: xclock -update 1 $(percent "$xclock_used")% of a core ($x
 
 # The first face that shows a new minute, against the whole minute it belongs to.
 awk '
-    NR > 1 && $2 != last_time {
+    $2 == "cleared" { next }
+    last_time != "" && $2 != last_time {
         whole = int($1 / 60) * 60
         printf "new minute shown %.1f ms after the system clock reached it (%s -> %s)\n", ($1 - whole) * 1000, last_time, $2
         found = 1

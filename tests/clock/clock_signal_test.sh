@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Ends stnclock-vga, showing its window (a real X server, Xvfb) and started from a real terminal,
+# by SIGTERM, SIGHUP and SIGINT: each time it exits with 128 plus the signal and gives the
+# terminal back as it was.
+# Usage: clock_signal_test.sh BIN_DIR
+set -euo pipefail
+bin="$(cd "$1" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+work="$(mktemp -d)"
+socket="stnclock-signal-test-$$"
+xvfb_pid=""
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+source "$here/../terminal_signal.bash"
+
+# A display number nobody uses; Xvfb refuses one that is taken, so try a few.
+for number in $(seq 241 290); do
+    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        break
+    fi
+    xvfb_pid=""
+done
+[[ -n "${DISPLAY:-}" && -n "$xvfb_pid" ]] || fail "no Xvfb display could be started"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# The desktop's own libraries keep allocations to the end of the process; the clock's own leaks
+# are checked by the in-process tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
+window_shown="xdotool search --onlyvisible --class '^stnclock-vga$' >/dev/null"
+for signal in TERM HUP INT; do
+    signal_ends_program "$signal" "$work" "$window_shown" env TERM=xterm-256color "$bin/stnclock-vga"
+done
+echo "PASS"
