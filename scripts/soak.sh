@@ -8,6 +8,7 @@
 # SOAK_AUDIO_DELAY_MS sets SDL's disk audio pacing (see below); SOAK_KEEP=1 keeps the files.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/bench/process_figures.bash"
 build="${1:-vga}"
 speed="${2:-100}"
 hours="${3:-48}"
@@ -70,7 +71,7 @@ while (( SECONDS < run_seconds )); do
     kill -0 "$clock_pid" 2>/dev/null || { echo "the clock ended early: $(cat "$work/output.txt")" >&2; exit 1; }
     sample_memory
 done
-ticks="$(awk '{print $14 + $15}' "/proc/$clock_pid/stat")"
+ticks="$(cpu_ticks "$clock_pid")"
 kill -TERM "$clock_pid"
 status=0
 wait "$clock_pid" || status=$?
@@ -78,9 +79,9 @@ clock_pid=""
 wait "$listener_pid" || true
 listener_pid=""
 
-echo "machine: $(uname -srm), $(nproc) cores, $(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')"
+machine_line
 echo "exit code after SIGTERM: $status"
-echo "CPU: $ticks ticks of 1/$(getconf CLK_TCK) s in $SECONDS real s"
+echo "CPU: $ticks ticks of 1/$ticks_per_second s in $SECONDS real s"
 echo "memory 5 s in:   $(head -n 1 "$work/memory.txt")"
 echo "memory at end:   $(tail -n 1 "$work/memory.txt")"
 awk '{gsub("kB","")} {for (i = 1; i < NF; ++i) if ($i == "VmRSS:") rss = $(i + 1); if (rss > peak) peak = rss}

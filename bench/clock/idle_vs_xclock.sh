@@ -7,6 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/scripts/xvfb.sh"
+source "$root/bench/process_figures.bash"
 build="${1:-vga}"
 bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 seconds=30
@@ -38,10 +39,6 @@ xclock -update 1 >/dev/null 2>&1 &
 xclock_pid=$!
 sleep 1
 
-ticks_per_second="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-peak_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
-
 clock_start="$(cpu_ticks "$clock_pid")"
 xclock_start="$(cpu_ticks "$xclock_pid")"
 sleep "$seconds"
@@ -50,10 +47,9 @@ xclock_used=$(( $(cpu_ticks "$xclock_pid") - xclock_start ))
 clock_peak="$(peak_kib "$clock_pid")"
 xclock_peak="$(peak_kib "$xclock_pid")"
 
-percent() { awk -v t="$1" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN {printf "%.3f", 100 * t / hz / s}'; }
-echo "machine: $(uname -srm), $(nproc) cores, $(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')"
-echo "over $seconds s: stnclock-$build $(percent "$clock_used")% of a core ($clock_used ticks of 1/$ticks_per_second s), peak memory $clock_peak KiB"
-echo "over $seconds s: xclock -update 1 $(percent "$xclock_used")% of a core ($xclock_used ticks of 1/$ticks_per_second s), peak memory $xclock_peak KiB"
+machine_line
+echo "over $seconds s: stnclock-$build $(percent_of_core "$clock_used" "$seconds")% of a core ($clock_used ticks of 1/$ticks_per_second s), peak memory $clock_peak KiB"
+echo "over $seconds s: xclock -update 1 $(percent_of_core "$xclock_used" "$seconds")% of a core ($xclock_used ticks of 1/$ticks_per_second s), peak memory $xclock_peak KiB"
 
 # The first face that shows a new minute, against the whole minute it belongs to.
 awk '

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Measures, in one run on one machine: the idle clock's CPU use and peak memory over a minute
+# beside `xclock -update 1` (same Xvfb) and `tty-clock -s -c` (in a terminal of a private tmux
+# server); the clock's start-up, from the process's start to its first face shown (median of
+# five); and the alarm tune's timing error (bench_alarm_timing, one tune).
+# Usage: bench/side_by_side.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
+source "$root/bench/process_figures.bash"
+build="${1:-vga}"
+bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
+seconds=60
+settle_seconds=5
+startup_runs=5
+work="$(mktemp -d)"
+socket="side-by-side-$$"
+xvfb_pid=""
+clock_pid=""
+xclock_pid=""
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
+        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb 291 340 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+cp "$root/docs/example/CALLSIGN.CFG" "$work/"
+machine_line
+
+measure_idle() {
+    (cd "$work" && exec "$bin/stnclock-$build" </dev/null >/dev/null 2>&1) &
+    clock_pid=$!
+    xclock -update 1 >/dev/null 2>&1 &
+    xclock_pid=$!
+    tmux -L "$socket" -f /dev/null new-session -d -s tty -x 80 -y 25 \
+        "exec env TERM=xterm-256color tty-clock -s -c"
+    local names=("stnclock-$build" "xclock -update 1" "tty-clock -s -c"
+        "(tmux, drawing tty-clock's terminal)")
+    local pids=("$clock_pid" "$xclock_pid"
+        "$(tmux -L "$socket" display -p -t tty '#{pane_pid}')"
+        "$(tmux -L "$socket" display -p -t tty '#{pid}')")
+    sleep "$settle_seconds"
+    local starts=() pid i used
+    for pid in "${pids[@]}"; do
+        starts+=("$(cpu_ticks "$pid")")
+    done
+    sleep "$seconds"
+    for i in "${!pids[@]}"; do
+        used=$(($(cpu_ticks "${pids[$i]}") - starts[i]))
+        echo "over $seconds s: ${names[$i]}: $(percent_of_core "$used" "$seconds")% of a core" \
+            "($used ticks of 1/$ticks_per_second s), peak memory $(peak_kib "${pids[$i]}") KiB"
+    done
+    kill "$clock_pid" "$xclock_pid"
+    wait "$clock_pid" "$xclock_pid" 2>/dev/null || true
+    clock_pid=""
+    xclock_pid=""
+    tmux -L "$socket" kill-server
+}
+
+# One start: the shell notes the time and replaces itself with the clock, which appends a line to
+# its frame trace just after its first face is shown. Prints the milliseconds between the two.
+startup_ms() {
+    local run=$1 trace="$work/frames-$1.txt" started="$work/started-$1"
+    (cd "$work" && exec env STN_TRACE_FRAMES="$trace" bash -c \
+        'echo "$EPOCHREALTIME" >"$0"; exec "$@" </dev/null >/dev/null 2>&1' \
+        "$started" "$bin/stnclock-$build") &
+    clock_pid=$!
+    for _ in $(seq 200); do
+        [[ -s "$trace" ]] && break
+        sleep 0.05
+    done
+    kill "$clock_pid"
+    wait "$clock_pid" 2>/dev/null || true
+    clock_pid=""
+    [[ -s "$trace" ]] || { echo "run $run: no face shown" >&2; return 1; }
+    awk -v started="$(cat "$started")" 'NR == 1 {printf "%.1f", ($1 - started) * 1000}' "$trace"
+}
+
+measure_startup() {
+    local times=() run
+    for run in $(seq "$startup_runs"); do
+        times+=("$(startup_ms "$run")")
+        sleep 1
+    done
+    local median
+    median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((startup_runs + 1) / 2))p")"
+    echo "start-up to the first face shown, $startup_runs runs: ${times[*]} ms; median $median ms"
+}
+
+measure_idle
+measure_startup
+echo "alarm tune timing ($bin/bench_alarm_timing 1):"
+"$bin/bench_alarm_timing" 1
