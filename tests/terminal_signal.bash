@@ -2,11 +2,16 @@
 # it a signal once it is waiting, and checks that it ended by its own exit with code 128 plus the
 # signal, not killed by the signal, and that the terminal's settings (`stty -g` in that terminal)
 # are the same afterwards as before.
-# The caller sets `work` (a scratch folder) and `socket` (the tmux server's name), and defines
-# `fail`.
+# The caller sets `work` (a scratch folder) and `socket` (the tmux server's name).
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
 
 # Runs the command line in the terminal, from `folder`; then waits until `ready` (a shell command)
-# succeeds (the session is named "signal"), sends the signal and checks the end. A line describing the outcome is printed.
+# succeeds (the session is named "signal"), sends the signal, checks the end and prints a line
+# saying how it ended.
 signal_ends_program() {
     local signal="$1" folder="$2" ready="$3"
     shift 3

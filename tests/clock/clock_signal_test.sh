@@ -15,29 +15,10 @@ cleanup() {
     [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 source "$here/../terminal_signal.bash"
+source "$here/../../scripts/xvfb.sh"
 
-# A display number nobody uses; Xvfb refuses one that is taken, so try a few.
-for number in $(seq 241 290); do
-    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        break
-    fi
-    xvfb_pid=""
-done
-[[ -n "${DISPLAY:-}" && -n "$xvfb_pid" ]] || fail "no Xvfb display could be started"
+start_xvfb 241 290 "$work/xvfb.log" || fail "no Xvfb display could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # The desktop's own libraries keep allocations to the end of the process; the clock's own leaks
 # are checked by the in-process tests.

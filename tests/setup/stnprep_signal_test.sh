@@ -12,10 +12,6 @@ cleanup() {
     [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 source "$here/../terminal_signal.bash"
 
 in_first_field="tmux -L '$socket' capture-pane -p -t signal | grep -q 'ENTER YOUR CALLSIGN'"
