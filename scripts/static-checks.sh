@@ -32,9 +32,11 @@ own_sources() {
 run_clang_tidy() {
     local tidy
     tidy="$(find_tool clang-tidy-14 clang-tidy)" || return 1
-    # clang-tidy reports on stdout; stderr only counts the warnings it filtered out.
-    own_sources | xargs -d '\n' -P "$jobs" -n 1 "$tidy" -p "$build" --quiet --warnings-as-errors='*' \
-        2> >(grep -v -E '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$' >&2)
+    # clang-tidy reports on stdout; on stderr it also counts the warnings it filtered out.
+    local counts='^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$'
+    own_sources |
+        xargs -d '\n' -P "$jobs" -n 1 "$tidy" -p "$build" --quiet --warnings-as-errors='*' \
+            2> >(grep -v -E "$counts" >&2)
 }
 
 run_cppcheck() {
