@@ -24,6 +24,7 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
     ClockOptions options;
     options.MilitaryTime = true;
     options.ZuluTime = true;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
     for (auto _ : state) {
         ClockReading reading{23, 58, 30, 1991, 12, 31, 1};
         bool alarm_due = false;

@@ -23,6 +23,7 @@ void TriplexTextAtSizeTen(benchmark::State& state) {
     SetTextStyle(1, 0, 10);
     SetTextJustify(1, 1);
     const Text text("AMATEUR RADIO STATION");
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
     for (auto _ : state) {
         OutTextXY(320, 240, text);
         benchmark::ClobberMemory();
@@ -37,6 +38,7 @@ void ClockFace(benchmark::State& state) {
     const Text time("12:59 pm");
     const Text weekday("Wednesday");
     const Text date("September 30, 2026");
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
     for (auto _ : state) {
         SetTextStyle(1, 0, 9);
         SetColor(14);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/sound/sound_measure.h"
@@ -52,10 +54,29 @@ double PlayTune(const fs::path& driver, const fs::path& sound) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// The runs asked for on the command line, at least one (three when none are asked for);
+// 0 when the argument is not a number.
+int RunsWanted(int argc, char** argv) {
+    if (argc < 2) {
+        return 3;
+    }
+    const std::string_view text = argv[1];
+    int runs = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), runs);
+    if (parsed.ec != std::errc{} || parsed.ptr != text.data() + text.size()) {
+        return 0;
+    }
+    return std::max(1, runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = RunsWanted(argc, argv);
+    if (runs == 0) {
+        std::fprintf(stderr, "usage: bench_alarm_timing [runs]\n");
+        return 2;
+    }
     const fs::path driver = fs::read_symlink("/proc/self/exe").parent_path() / "sound_tune_driver";
     const fs::path sound =
         fs::temp_directory_path() / ("stn-alarm-timing-" + std::to_string(getpid()) + ".raw");

@@ -12,6 +12,7 @@ void RenderBuffers(benchmark::State& state, std::uint16_t tone_hz) {
     platform::ToneTimeline timeline;
     timeline.Schedule(0, tone_hz);
     std::vector<float> buffer(static_cast<std::size_t>(state.range(0)));
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
     for (auto _ : state) {
         timeline.Render(buffer);
         benchmark::DoNotOptimize(buffer.data());

@@ -311,6 +311,7 @@ class TerminalConsole final : public ConsoleBackend {
 
     void WriteAll(std::string_view bytes) {
         while (!bytes.empty()) {
+            // cppcheck-suppress invalidLifetime ; every caller's string outlives this call
             const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
             if (written < 0) {
                 if (errno == EINTR) {

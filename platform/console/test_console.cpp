@@ -82,7 +82,7 @@ class TestConsole final : public ConsoleBackend {
                 PushKey(key.Code);
             }
             delivered = true;
-            idle_ = 0ns;
+            idle_ = std::chrono::nanoseconds::zero();  // the 0ns literal here stops cppcheck 2.10
         }
         return delivered;
     }

@@ -2,6 +2,7 @@
 
 // Lets tests open graphics without a window and read the framebuffer back.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,13 @@ struct FramebufferView {
     int Width = 0;
     int Height = 0;
     const std::uint8_t* Pixels = nullptr;  // one colour index a pixel, rows top to bottom
-    std::uint8_t At(int x, int y) const { return Pixels[y * Width + x]; }
+    // Worked out in size_t, so the index of a large screen cannot overflow int.
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+               static_cast<std::size_t>(x);
+    }
+    std::size_t Size() const { return Index(0, Height); }
+    std::uint8_t At(int x, int y) const { return Pixels[Index(x, y)]; }
 };
 // The screen of the graphics mode currently open (or last open).
 FramebufferView Framebuffer();

@@ -108,6 +108,8 @@ class SdlSoundOutput final : public SoundOutput {
         auto* self = static_cast<SdlSoundOutput*>(userdata);
         self->clock_ = PlaybackClock{self->timeline_.Position(), std::chrono::steady_clock::now()};
         const auto sample_count = static_cast<std::size_t>(length_bytes) / sizeof(float);
+        // cppcheck-suppress invalidPointerCast ; the device was opened as AUDIO_F32SYS, so SDL's
+        // buffer holds native floats
         self->timeline_.Render(std::span<float>(reinterpret_cast<float*>(stream), sample_count));
     }
 

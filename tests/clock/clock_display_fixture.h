@@ -59,7 +59,7 @@ inline PixelBox AnyInk(const PixelBox& area) {
 
 inline std::vector<std::uint8_t> Snapshot() {
     const auto screen = platform::testing::Framebuffer();
-    return {screen.Pixels, screen.Pixels + screen.Width * screen.Height};
+    return {screen.Pixels, screen.Pixels + screen.Size()};
 }
 
 inline std::uint8_t ShownColour(const DisplayProfile& profile, std::uint16_t colour) {

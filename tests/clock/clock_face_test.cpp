@@ -109,7 +109,7 @@ TEST_P(BannerTest, ClassLineReadsTheClassAsALicence) {
     const PixelBox above = AboveBand();
     for (int y = above.Top; y <= above.Bottom; ++y) {
         for (int x = above.Left; x <= above.Right; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y * screen.Width + x);
+            const std::size_t at = screen.Index(x, y);
             ASSERT_EQ(banner[at] == class_colour, direct[at] == class_colour)
                 << "pixel " << x << "," << y;
         }
@@ -180,7 +180,7 @@ TEST_P(FaceTest, TextWiderThanTheFaceIsCutAtItsEdges) {
         for (int x = 0; x < screen.Width; ++x) {
             const bool inside =
                 x >= face.Left && x <= face.Right && y >= face.Top && y <= face.Bottom;
-            const std::size_t at = static_cast<std::size_t>(y * screen.Width + x);
+            const std::size_t at = screen.Index(x, y);
             if (!inside) {
                 ASSERT_EQ(after[at], banner[at]) << "pixel " << x << "," << y;
             }

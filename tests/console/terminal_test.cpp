@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +44,15 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The number a shell line wrote into `path`; -1 when there is none, so an empty or missing file
+// cannot pass for exit code 0.
+int NumberInFile(const fs::path& path) {
+    const std::string text = ReadFile(path);
+    int number = -1;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
 template <typename Condition>
 bool WaitUntil(Condition condition) {
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -73,6 +83,10 @@ class TmuxPane {
              " 'env TERM=xterm-256color LANG=C.UTF-8 sh run.sh'");
     }
 
+    // One pane owns its tmux server and folder; a copy would end them twice.
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
     ~TmuxPane() {
         Tmux("kill-server");
         fs::remove_all(folder_);
@@ -87,11 +101,11 @@ class TmuxPane {
         return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
     }
     void SendKeys(const std::string& keys) const { Tmux("send-keys " + keys); }
-    int DemoPid() const { return std::atoi(ReadFile(folder_ / "pid").c_str()); }
+    int DemoPid() const { return NumberInFile(folder_ / "pid"); }
     bool Ended() const {
         return WaitUntil([&] { return fs::exists(folder_ / "after"); }) && Shows("[after]");
     }
-    int ExitCode() const { return std::atoi(ReadFile(folder_ / "code").c_str()); }
+    int ExitCode() const { return NumberInFile(folder_ / "code"); }
     bool SettingsKept() const {
         const std::string before = ReadFile(folder_ / "before");
         return !before.empty() && before == ReadFile(folder_ / "after");

@@ -50,7 +50,7 @@ struct Expected {
 
 std::vector<std::uint8_t> Snapshot() {
     const auto screen = platform::testing::Framebuffer();
-    return {screen.Pixels, screen.Pixels + screen.Width * screen.Height};
+    return {screen.Pixels, screen.Pixels + screen.Size()};
 }
 
 // Calls `check` with each pixel that differs from `before`.
@@ -66,7 +66,7 @@ void ForEachChange(const std::vector<std::uint8_t>& before, Check check) {
         }
         for (int x = 0; x < screen.Width; ++x) {
             const std::uint8_t now = screen.At(x, y);
-            if (now != before[static_cast<std::size_t>(y * screen.Width + x)]) {
+            if (now != before[screen.Index(x, y)]) {
                 check(x, y, now);
             }
         }

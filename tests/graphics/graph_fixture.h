@@ -38,7 +38,7 @@ inline InkBox MeasureInk() {
 
 inline std::vector<std::uint8_t> Snapshot() {
     const auto screen = platform::testing::Framebuffer();
-    return {screen.Pixels, screen.Pixels + screen.Width * screen.Height};
+    return {screen.Pixels, screen.Pixels + screen.Size()};
 }
 
 class GraphicsTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -78,8 +80,18 @@ fs::path MakeFolder(const char* name) {
     return pattern;
 }
 
+// The number `text` starts with; nothing when it starts with none.
+std::optional<int> LeadingNumber(std::string_view text) {
+    int number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    // Not the 20s literal: cppcheck 2.10 stops on that file with an internal error.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) {
             return true;
@@ -164,7 +176,7 @@ TerminalScreen ParseCapture(const std::string& capture, int columns) {
                 do {
                     std::size_t next = body.find_first_of(";:", start);
                     std::string piece = body.substr(start, next - start);
-                    parameters.push_back(piece.empty() ? 0 : std::atoi(piece.c_str()));
+                    parameters.push_back(piece.empty() ? 0 : LeadingNumber(piece).value_or(-1));
                     start = next == std::string::npos ? next : next + 1;
                 } while (start != std::string::npos);
                 ApplyGraphicRendition(parameters, pen);
@@ -282,7 +294,7 @@ class StnprepTerminalTest : public ::testing::Test {
         WaitUntil([this, &code] {
             std::optional<std::string> text = ReadFileBytes(ExitCodePath());
             if (text && !text->empty() && text->back() == '\n') {
-                code = std::atoi(text->c_str());
+                code = LeadingNumber(*text);
             }
             return code.has_value();
         });

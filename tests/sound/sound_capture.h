@@ -67,6 +67,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
             setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& arg : argv) {
             args.push_back(const_cast<char*>(arg.c_str()));
         }

@@ -134,6 +134,7 @@ TEST(LeftStrTest, GivesAtMostCountFirstCharacters) {
 int OpenDescriptorCount() {
     int count = 0;
     DIR* directory = opendir("/proc/self/fd");
+    // cppcheck-suppress readdirCalled ; readdir_r is the deprecated one; no other thread reads here
     while (readdir(directory) != nullptr) {
         ++count;
     }
