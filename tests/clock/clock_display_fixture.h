@@ -7,60 +7,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "clock/display_profile.h"
 #include "clock/graphics_startup.h"
 #include "platform/console/console_test_seam.h"
 #include "platform/graphics/graph_test_seam.h"
 #include "platform/time/time_source.h"
+#include "tests/graphics/framebuffer_measure.h"
 
 namespace clock_test {
 
-struct PixelBox {
-    int Left = 0;
-    int Top = 0;
-    int Right = -1;
-    int Bottom = -1;
-    bool Empty() const { return Right < Left; }
-    double CentreX() const { return (Left + Right) / 2.0; }
-    double CentreY() const { return (Top + Bottom) / 2.0; }
-};
-
-// The smallest box holding every pixel of `colour` inside `area` (screen coordinates, inclusive).
-inline PixelBox InkOf(std::uint8_t colour, const PixelBox& area) {
-    const auto screen = platform::testing::Framebuffer();
-    PixelBox box{area.Right + 1, area.Bottom + 1, -1, -1};
-    for (int y = std::max(area.Top, 0); y <= std::min(area.Bottom, screen.Height - 1); ++y) {
-        for (int x = std::max(area.Left, 0); x <= std::min(area.Right, screen.Width - 1); ++x) {
-            if (screen.At(x, y) == colour) {
-                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x),
-                       std::max(box.Bottom, y)};
-            }
-        }
-    }
-    return box.Right < 0 ? PixelBox{} : box;
-}
-
-// Every non-black pixel inside `area`.
-inline PixelBox AnyInk(const PixelBox& area) {
-    const auto screen = platform::testing::Framebuffer();
-    PixelBox box{area.Right + 1, area.Bottom + 1, -1, -1};
-    for (int y = area.Top; y <= area.Bottom; ++y) {
-        for (int x = area.Left; x <= area.Right; ++x) {
-            if (screen.At(x, y) != 0) {
-                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x),
-                       std::max(box.Bottom, y)};
-            }
-        }
-    }
-    return box.Right < 0 ? PixelBox{} : box;
-}
-
-inline std::vector<std::uint8_t> Snapshot() {
-    const auto screen = platform::testing::Framebuffer();
-    return {screen.Pixels, screen.Pixels + screen.Size()};
-}
+using graphics_test::AnyInk;
+using graphics_test::InkOf;
+using graphics_test::PixelBox;
+using graphics_test::Snapshot;
 
 inline std::uint8_t ShownColour(const DisplayProfile& profile, std::uint16_t colour) {
     // The 16-colour modes use the low four bits; the 4-colour mode draws above 3 as 3.

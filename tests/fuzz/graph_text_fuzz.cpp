@@ -15,8 +15,11 @@
 #include "platform/graphics/graph.h"
 #include "platform/graphics/graph_test_seam.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/graphics/framebuffer_measure.h"
 
 namespace {
+
+using graphics_test::Snapshot;
 
 struct ModeChoice {
     std::int16_t Driver;
@@ -47,11 +50,6 @@ struct Expected {
                                                        : std::min<int>(Colour, Colours - 1));
     }
 };
-
-std::vector<std::uint8_t> Snapshot() {
-    const auto screen = platform::testing::Framebuffer();
-    return {screen.Pixels, screen.Pixels + screen.Size()};
-}
 
 // Calls `check` with each pixel that differs from `before`.
 template <typename Check>

@@ -17,14 +17,14 @@ class StrokeTextTest : public GraphicsTest {
         Open(9, 2);
     }
     // Draws `text` alone on a blank screen and measures its ink.
-    static InkBox Ink(std::int16_t font, std::int16_t size, std::int16_t horizontal,
-                      std::int16_t vertical, int x, int y, const Text& text) {
+    static PixelBox Ink(std::int16_t font, std::int16_t size, std::int16_t horizontal,
+                        std::int16_t vertical, int x, int y, const Text& text) {
         SetViewPort(0, 0, 639, 479, true);
         ClearViewPort();
         SetTextStyle(font, 0, size);
         SetTextJustify(horizontal, vertical);
         OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
-        return MeasureInk();
+        return AnyInk();
     }
 };
 
@@ -34,8 +34,8 @@ TEST_F(StrokeTextTest, CapitalsScaleBySizeFromTwentyOnePixelsAtSizeFour) {
     for (int font : {1, 3}) {
         for (int size = 1; size <= 12; ++size) {
             const double scale = scales[std::min(size, 10) - 1];
-            const InkBox ink = Ink(static_cast<std::int16_t>(font), static_cast<std::int16_t>(size),
-                                   0, 0, 100, 300, "H");
+            const PixelBox ink = Ink(static_cast<std::int16_t>(font),
+                                     static_cast<std::int16_t>(size), 0, 0, 100, 300, "H");
             EXPECT_NEAR(ink.Bottom - ink.Top, 21 * scale, 0.5)
                 << "font " << font << " size " << size;
         }
@@ -43,27 +43,27 @@ TEST_F(StrokeTextTest, CapitalsScaleBySizeFromTwentyOnePixelsAtSizeFour) {
 }
 
 TEST_F(StrokeTextTest, SmallCapitalsAreSixPixelsAtSizeFour) {
-    const InkBox unit_size = Ink(2, 4, 0, 0, 100, 300, "H");
+    const PixelBox unit_size = Ink(2, 4, 0, 0, 100, 300, "H");
     EXPECT_EQ(unit_size.Bottom - unit_size.Top, 6);
-    const InkBox title_size = Ink(2, 8, 0, 0, 100, 300, "H");
+    const PixelBox title_size = Ink(2, 8, 0, 0, 100, 300, "H");
     EXPECT_EQ(title_size.Bottom - title_size.Top, 15);
-    const InkBox capital = Ink(2, 4, 0, 2, 100, 300, "H");
-    const InkBox descender = Ink(2, 4, 0, 2, 100, 300, "p");
+    const PixelBox capital = Ink(2, 4, 0, 2, 100, 300, "H");
+    const PixelBox descender = Ink(2, 4, 0, 2, 100, 300, "p");
     EXPECT_EQ(descender.Bottom - capital.Bottom, 2) << "descenders reach 2 below the baseline";
 }
 
 TEST_F(StrokeTextTest, TheBuiltInFontFillsAnEightPixelCellPerSize) {
     for (int size : {1, 2, 3}) {
         const auto size16 = static_cast<std::int16_t>(size);
-        const InkBox one = Ink(0, size16, 0, 2, 100, 100, "H");
-        const InkBox shifted = Ink(0, size16, 0, 2, 100, 100, "  H");
+        const PixelBox one = Ink(0, size16, 0, 2, 100, 100, "H");
+        const PixelBox shifted = Ink(0, size16, 0, 2, 100, 100, "  H");
         EXPECT_EQ(shifted.Left - one.Left, 16 * size) << "size " << size;
         EXPECT_NEAR(one.Bottom - one.Top, 7 * size, 0.5) << "size " << size;
     }
 }
 
 TEST_F(StrokeTextTest, TheVgaTitleStandsAtTheScreensCentre) {
-    const InkBox title = Ink(2, 8, 0, 2, 165, 10, "AMATEUR RADIO STATION");
+    const PixelBox title = Ink(2, 8, 0, 2, 165, 10, "AMATEUR RADIO STATION");
     EXPECT_EQ(title.Top, 10);
     EXPECT_NEAR(title.CentreX(), 320, 3);
 }
@@ -89,9 +89,9 @@ TEST_F(StrokeTextTest, JustificationPutsTheCapitalsBoxOnThePoint) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message()
                      << "font " << row.Font << " size " << row.Size << " \"" << row.Text << "\"");
-        const InkBox left_top = Ink(row.Font, row.Size, 0, 2, left_x, y, row.Text);
-        const InkBox centred = Ink(row.Font, row.Size, 1, 1, 320, y, row.Text);
-        const InkBox right_bottom = Ink(row.Font, row.Size, 2, 0, right_x, y, row.Text);
+        const PixelBox left_top = Ink(row.Font, row.Size, 0, 2, left_x, y, row.Text);
+        const PixelBox centred = Ink(row.Font, row.Size, 1, 1, 320, y, row.Text);
+        const PixelBox right_bottom = Ink(row.Font, row.Size, 2, 0, right_x, y, row.Text);
         EXPECT_EQ(left_top.Top, y);
         EXPECT_EQ(left_top.Bottom, y + row.CapitalPixels + row.DescentPixels);
         EXPECT_EQ(right_bottom.Bottom, y + row.DescentPixels) << "the baseline is the bottom";
@@ -108,7 +108,7 @@ TEST_F(StrokeTextTest, JustificationPutsTheCapitalsBoxOnThePoint) {
 }
 
 TEST_F(StrokeTextTest, CharactersWithoutAGlyphAdvanceLikeABlank) {
-    const InkBox with_blank = Ink(1, 4, 0, 2, 100, 100, "A B");
+    const PixelBox with_blank = Ink(1, 4, 0, 2, 100, 100, "A B");
     const auto blank_picture = Snapshot();
     for (const char* text : {"A\x01"
                              "B",
