@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console/console_backend.h"
+#include "platform/console/control_codes.h"
 #include "platform/console/key_input.h"
 #include "platform/console/program_exit.h"
 #include "platform/time/time_source.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace platform::control_code;
 
 // The attribute under the cursor at start cannot be read back from a terminal, so the console
 // starts in light grey on black, the display adapter's own start-up colours.
@@ -20,15 +22,6 @@ constexpr int kMaxLineLength = 126;
 // A waiting ReadKey looks up at least this often, so that a window key source that a signal
 // cannot wake still lets the program end promptly.
 constexpr auto kReadKeyWaitSlice = 1s;
-
-constexpr std::uint8_t kCtrlA = 1;
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCtrlD = 4;
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kEscape = 27;
 
 bool break_check = true;
 bool retrace_wait = false;

@@ -2,18 +2,20 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
+#include "platform/console/control_codes.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_input.h"
 #include "platform/console/program_exit.h"
 
 namespace platform {
+
+using namespace control_code;
+
 namespace {
 
 std::deque<std::uint8_t> waiting_keys;
 bool break_pending = false;
 KeySource* window_key_source = nullptr;
-
-constexpr std::uint8_t kCtrlC = 3;
 
 }  // namespace
 

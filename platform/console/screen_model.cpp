@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
-namespace platform {
-namespace {
+#include "platform/console/control_codes.h"
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
+namespace platform {
+
+using namespace control_code;
+
+namespace {
 
 std::size_t Index(int position) {
     return static_cast<std::size_t>(position - 1);

@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "platform/console/console_backend.h"
+#include "platform/console/control_codes.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 
 namespace platform {
-namespace {
 
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kDelete = 127;
-constexpr std::uint8_t kCtrlBackslash = 28;
+using namespace control_code;
+
+namespace {
 
 // Text and line ends only, so that scripts read plain lines: screen control has no meaning here.
 class StreamConsole final : public ConsoleBackend {
@@ -34,7 +31,7 @@ class StreamConsole final : public ConsoleBackend {
                     break;
                 case kCarriageReturn:
                 case kBackspace:
-                case 7:
+                case kBell:
                     break;
                 default:
                     bytes += code;
@@ -97,7 +94,7 @@ DecodedKey StreamKeyDecoder::Decode(std::uint8_t byte) {
         case kDelete:
             return DecodedKey{KeyKind::Character, kBackspace};
         case kCtrlBackslash:
-            return DecodedKey{KeyKind::Break, 3};
+            return DecodedKey{KeyKind::Break, kCtrlC};
         default:
             return DecodedKey{KeyKind::Character, byte};
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console/console_backend.h"
+#include "platform/console/control_codes.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
@@ -84,7 +85,7 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
     }
     const std::string keypad_enter = Capability("kent");
     if (!keypad_enter.empty()) {
-        sequences.push_back({keypad_enter, DecodedKey{KeyKind::Character, 13}});
+        sequences.push_back({keypad_enter, DecodedKey{KeyKind::Character, control_code::kEnter}});
     }
     return sequences;
 }

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "platform/console/control_codes.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
 
@@ -36,10 +37,12 @@ DecodedKey FromByte(std::uint8_t byte) {
     switch (byte) {
         case 0:
             return Extended(kCtrlAt);  // a lone 0 would swallow the next key as a scan code
-        case 127:
-            return DecodedKey{KeyKind::Character, 8};  // the Backspace key of most terminals
-        case 28:
-            return DecodedKey{KeyKind::Break, 3};  // Ctrl-\ stands for Ctrl-Break
+        case control_code::kDelete:
+            // the Backspace key of most terminals
+            return DecodedKey{KeyKind::Character, control_code::kBackspace};
+        case control_code::kCtrlBackslash:
+            return DecodedKey{KeyKind::Break,
+                              control_code::kCtrlC};  // Ctrl-\ stands for Ctrl-Break
         default:
             return DecodedKey{KeyKind::Character, byte};
     }
@@ -199,7 +202,8 @@ std::vector<TerminalKeyDecoder::Sequence> CommonKeySequences() {
         add(std::string("[[") + static_cast<char>('A' + i), static_cast<std::uint8_t>(kF1 + i));
     }
     add("[Z", kBackTab);
-    sequences.push_back({"\x1bOM", DecodedKey{KeyKind::Character, 13}});  // keypad Enter
+    sequences.push_back(
+        {"\x1bOM", DecodedKey{KeyKind::Character, control_code::kEnter}});  // keypad Enter
     return sequences;
 }
 

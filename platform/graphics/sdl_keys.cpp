@@ -1,5 +1,7 @@
 #include "platform/graphics/sdl_keys.h"
 
+#include "platform/console/control_codes.h"
+
 namespace platform::graphics {
 namespace {
 
@@ -28,7 +30,7 @@ KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t mod
     const bool control = (modifiers & KMOD_CTRL) != 0;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (scan == SDL_SCANCODE_PAUSE) {
-        return control ? KeyStroke{KeyStroke::Kind::Break, 3} : KeyStroke{};
+        return control ? KeyStroke{KeyStroke::Kind::Break, control_code::kCtrlC} : KeyStroke{};
     }
     if (control && !alt && key >= SDLK_a && key <= SDLK_z) {
         return Character(static_cast<std::uint8_t>(key - SDLK_a + 1));
@@ -36,15 +38,15 @@ KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t mod
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return Character(13);
+            return Character(control_code::kEnter);
         case SDLK_BACKSPACE:
-            return Character(8);
+            return Character(control_code::kBackspace);
         case SDLK_ESCAPE:
-            return Character(27);
+            return Character(control_code::kEscape);
         case SDLK_TAB:
             return (modifiers & KMOD_SHIFT) != 0
                        ? KeyStroke{KeyStroke::Kind::Extended, kShiftTabScanCode}
-                       : Character(9);
+                       : Character(control_code::kTab);
         default:
             break;
     }
