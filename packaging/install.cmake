@@ -2,8 +2,7 @@
 # CPack makes the Debian package of them.
 include(GNUInstallDirs)
 
-set(stn_programs stnclock-vga stnclock-ega stnclock-cga stnprep)
-install(TARGETS ${stn_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${STN_CLOCK_PROGRAMS} stnprep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as Debian keeps them; each clock build's name leads to
 # the one page that covers all three.
@@ -22,8 +21,8 @@ foreach(page stnclock stnprep)
 endforeach()
 add_custom_target(stn_man_pages ALL DEPENDS ${stn_man_pages})
 install(FILES ${stn_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(profile vga ega cga)
-  file(MAKE_DIRECTORY ${stn_man_dir})
+file(MAKE_DIRECTORY ${stn_man_dir})
+foreach(profile ${STN_PROFILES})
   file(CREATE_LINK stnclock.1.gz ${stn_man_dir}/stnclock-${profile}.1.gz SYMBOLIC)
   install(FILES ${stn_man_dir}/stnclock-${profile}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
