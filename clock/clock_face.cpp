@@ -29,17 +29,15 @@ void DrawBanner(const DisplayProfile& profile, const StationRecord& station) {
     }
     OutTextXY(profile.Title.Point.X, profile.Title.Point.Y, kTitleText);
 
-    SetColor(profile.Callsign.Colour);
+    UseLook(profile.Callsign);
     SetTextJustify(kCentre, kCentre);
-    SetTextStyle(profile.Callsign.Font, kHorizontal, profile.Callsign.Size);
     const bool has_class_line = !station.LicenseClass.Empty();
     const ScreenPoint callsign_point =
         has_class_line ? profile.Callsign.Point : profile.CallsignWithoutClass;
     OutTextXY(callsign_point.X, callsign_point.Y, station.Callsign);
 
     if (has_class_line) {
-        SetColor(profile.ClassLine.Colour);
-        SetTextStyle(profile.ClassLine.Font, kHorizontal, profile.ClassLine.Size);
+        UseLook(profile.ClassLine);
         OutTextXY(profile.ClassLine.Point.X, profile.ClassLine.Point.Y,
                   ClassLineText(station.LicenseClass));
     }
@@ -49,8 +47,7 @@ void DrawBanner(const DisplayProfile& profile, const StationRecord& station) {
     SetColor(profile.FrameColour);
     OutlineRect(profile.Frame);
 
-    SetColor(profile.Comment.Colour);
-    SetTextStyle(profile.Comment.Font, kHorizontal, profile.Comment.Size);
+    UseLook(profile.Comment);
     OutTextXY(profile.Comment.Point.X, profile.Comment.Point.Y, station.Comment);
 }
 

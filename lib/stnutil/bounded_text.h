@@ -36,7 +36,6 @@ class BoundedText {
         return *this;
     }
 
-    static constexpr int Capacity() { return Bound; }
     constexpr int Length() const { return length_; }
     constexpr bool Empty() const { return length_ == 0; }
 
