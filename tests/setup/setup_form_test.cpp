@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
 #include "tests/setup/unexpected_exit_guard.h"
+#include "tests/stnutil/folder_files.h"
 
 namespace {
 
@@ -22,22 +21,10 @@ namespace fs = std::filesystem;
 using platform::testing::BellCount;
 using platform::testing::CellAt;
 using platform::testing::QueueKeys;
+using stnutil_testing::FileBytesIfThere;
+using stnutil_testing::WriteFileBytes;
 
 constexpr const char* kOldFile = "OLD1\r\nGeneral\r\nthe file before\r\n3\r\n";
-
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Runs each case in a folder of its own, which the form saves into, on the test console.
 class SetupFormTest : public ::testing::Test {
@@ -58,7 +45,9 @@ class SetupFormTest : public ::testing::Test {
         fs::remove_all(folder_);
     }
 
-    std::optional<std::string> SavedFile() const { return ReadFileBytes(folder_ / "CALLSIGN.CFG"); }
+    std::optional<std::string> SavedFile() const {
+        return FileBytesIfThere(folder_ / "CALLSIGN.CFG");
+    }
 
     std::set<std::string> FolderEntries() const {
         std::set<std::string> names;

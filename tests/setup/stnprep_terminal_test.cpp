@@ -10,22 +10,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "tests/stnutil/folder_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using stnutil_testing::FileBytesIfThere;
 
 constexpr const char* kSession = "q1abc\rg\rPortable station\r-5\r";
 constexpr const char* kSavedFile = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
@@ -58,16 +59,6 @@ ShellResult RunShell(const std::string& command) {
     int status = pclose(pipe);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 fs::path MakeFolder(const char* name) {
@@ -292,7 +283,7 @@ class StnprepTerminalTest : public ::testing::Test {
         }
         std::optional<int> code;
         WaitUntil([this, &code] {
-            std::optional<std::string> text = ReadFileBytes(ExitCodePath());
+            std::optional<std::string> text = FileBytesIfThere(ExitCodePath());
             if (text && !text->empty() && text->back() == '\n') {
                 code = LeadingNumber(*text);
             }
@@ -363,7 +354,7 @@ TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
 
     terminal.Type("y\r");
     EXPECT_EQ(WaitForExitCode(), 0);
-    EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kSavedFile);
+    EXPECT_EQ(FileBytesIfThere(folder_ / "CALLSIGN.CFG"), kSavedFile);
     EXPECT_EQ(terminal.Text().find_first_not_of(" \n"), std::string::npos) << terminal.Text();
 }
 
@@ -385,7 +376,7 @@ TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
 }
 
 TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
-    std::ofstream(folder_ / "CALLSIGN.CFG", std::ios::binary) << kOldFile;
+    stnutil_testing::WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
     TmuxTerminal terminal(80, 25,
                           StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
@@ -401,7 +392,7 @@ TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
                    "CREATING FILE\\.\\.Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
         << text;
     EXPECT_EQ(terminal.Row(20).substr(19, 26), "  IS THIS OK (Y/N) ? : Yes") << text;
-    EXPECT_EQ(ReadFileBytes(folder_ / "CALLSIGN.CFG"), kOldFile);
+    EXPECT_EQ(FileBytesIfThere(folder_ / "CALLSIGN.CFG"), kOldFile);
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"CALLSIGN.CFG"});
 }
 

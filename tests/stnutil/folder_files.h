@@ -6,22 +6,31 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace stnutil_testing {
 
-inline std::string FileBytes(const std::filesystem::path& path) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[512];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            bytes.append(buffer, count);
-        }
-        std::fclose(file);
+// A file's bytes, or nothing when it cannot be opened (it is missing, say).
+inline std::optional<std::string> FileBytesIfThere(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
     }
+    std::string bytes;
+    char buffer[512];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        bytes.append(buffer, count);
+    }
+    std::fclose(file);
     return bytes;
+}
+
+// A file's bytes; a file that cannot be opened reads as empty.
+inline std::string FileBytes(const std::filesystem::path& path) {
+    return FileBytesIfThere(path).value_or("");
 }
 
 // Everything a pipe or file descriptor gives until its end, e.g. a child program's output.
