@@ -33,7 +33,6 @@ class ScreenModel {
 
     // Rows changed since the last call (bit 0 is row 1), for backends that redraw by row.
     std::bitset<kScreenRows> TakeChangedRows();
-    void MarkAllChanged() { changed_rows_.set(); }
 
   private:
     void LineFeed();

@@ -17,6 +17,7 @@
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
+#include "platform/console/scan_codes.h"
 
 namespace platform {
 namespace {
@@ -60,9 +61,12 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
         std::uint8_t ScanCode;
     };
     static const NamedKey kNamedKeys[] = {
-        {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
-        {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"ka1", 71},   {"ka3", 73},
-        {"kb2", 76},   {"kc1", 79},   {"kc3", 81},   {"kcbt", 15}};
+        {"kcuu1", scan_code::kUp},     {"kcud1", scan_code::kDown},   {"kcub1", scan_code::kLeft},
+        {"kcuf1", scan_code::kRight},  {"khome", scan_code::kHome},   {"kend", scan_code::kEnd},
+        {"kpp", scan_code::kPageUp},   {"knp", scan_code::kPageDown}, {"kich1", scan_code::kInsert},
+        {"kdch1", scan_code::kDelete}, {"ka1", scan_code::kHome},     {"ka3", scan_code::kPageUp},
+        {"kb2", scan_code::kCentre},   {"kc1", scan_code::kEnd},      {"kc3", scan_code::kPageDown},
+        {"kcbt", scan_code::kBackTab}};
     std::vector<TerminalKeyDecoder::Sequence> sequences;
     const auto add = [&sequences](const std::string& name, std::uint8_t scan_code) {
         const std::string bytes = Capability(name.c_str());

@@ -3,31 +3,14 @@
 #include "platform/console/control_codes.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
+#include "platform/console/scan_codes.h"
 
 namespace platform {
 namespace {
 
 constexpr char kEscape = '\x1b';
 
-// PC scan codes of the keys without a character.
-enum ScanCode : std::uint8_t {
-    kCtrlAt = 3,
-    kBackTab = 15,
-    kF1 = 59,
-    kHome = 71,
-    kUp = 72,
-    kPageUp = 73,
-    kLeft = 75,
-    kCentre = 76,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPageDown = 81,
-    kInsert = 82,
-    kDelete = 83,
-    kF11 = 133,
-    kF12 = 134,
-};
+using namespace scan_code;
 
 DecodedKey Extended(std::uint8_t scan_code) {
     return DecodedKey{KeyKind::Extended, scan_code};
@@ -146,7 +129,7 @@ std::size_t TerminalKeyDecoder::DecodeEscape(bool timed_out, std::vector<Decoded
     } else if (length > 0) {
         return length;  // a key this console has no code for
     }
-    keys.push_back(DecodedKey{KeyKind::Character, 27});
+    keys.push_back(DecodedKey{KeyKind::Character, control_code::kEscape});
     return 1;
 }
 

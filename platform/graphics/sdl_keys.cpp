@@ -1,9 +1,13 @@
 #include "platform/graphics/sdl_keys.h"
 
 #include "platform/console/control_codes.h"
+#include "platform/console/scan_codes.h"
 
 namespace platform::graphics {
 namespace {
+
+using platform::DecodedKey;
+using platform::KeyKind;
 
 struct ExtendedKey {
     SDL_Keycode Key;
@@ -11,26 +15,25 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {SDLK_UP, 72},   {SDLK_DOWN, 80},   {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},  {SDLK_HOME, 71},
-    {SDLK_END, 79},  {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
-    {SDLK_F1, 59},   {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},     {SDLK_F5, 63},
-    {SDLK_F6, 64},   {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},     {SDLK_F10, 68},
-    {SDLK_F11, 133}, {SDLK_F12, 134},
+    {SDLK_UP, scan_code::kUp},         {SDLK_DOWN, scan_code::kDown},
+    {SDLK_LEFT, scan_code::kLeft},     {SDLK_RIGHT, scan_code::kRight},
+    {SDLK_HOME, scan_code::kHome},     {SDLK_END, scan_code::kEnd},
+    {SDLK_PAGEUP, scan_code::kPageUp}, {SDLK_PAGEDOWN, scan_code::kPageDown},
+    {SDLK_INSERT, scan_code::kInsert}, {SDLK_DELETE, scan_code::kDelete},
+    {SDLK_F11, scan_code::kF11},       {SDLK_F12, scan_code::kF12},
 };
 
-constexpr std::uint8_t kShiftTabScanCode = 15;
-
-KeyStroke Character(std::uint8_t code) {
-    return {KeyStroke::Kind::Character, code};
+DecodedKey Character(std::uint8_t code) {
+    return {KeyKind::Character, code};
 }
 
 }  // namespace
 
-KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers) {
+DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers) {
     const bool control = (modifiers & KMOD_CTRL) != 0;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (scan == SDL_SCANCODE_PAUSE) {
-        return control ? KeyStroke{KeyStroke::Kind::Break, control_code::kCtrlC} : KeyStroke{};
+        return control ? DecodedKey{KeyKind::Break, control_code::kCtrlC} : DecodedKey{};
     }
     if (control && !alt && key >= SDLK_a && key <= SDLK_z) {
         return Character(static_cast<std::uint8_t>(key - SDLK_a + 1));
@@ -45,14 +48,18 @@ KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t mod
             return Character(control_code::kEscape);
         case SDLK_TAB:
             return (modifiers & KMOD_SHIFT) != 0
-                       ? KeyStroke{KeyStroke::Kind::Extended, kShiftTabScanCode}
+                       ? DecodedKey{KeyKind::Extended, scan_code::kBackTab}
                        : Character(control_code::kTab);
         default:
             break;
     }
+    // F1..F10 are consecutive in both numberings.
+    if (key >= SDLK_F1 && key <= SDLK_F10) {
+        return {KeyKind::Extended, static_cast<std::uint8_t>(scan_code::kF1 + (key - SDLK_F1))};
+    }
     for (const ExtendedKey& extended : kExtendedKeys) {
         if (extended.Key == key) {
-            return {KeyStroke::Kind::Extended, extended.ScanCode};
+            return {KeyKind::Extended, extended.ScanCode};
         }
     }
     return {};

@@ -8,17 +8,13 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::graphics {
+#include "platform/console/key_decoding.h"
 
-struct KeyStroke {
-    enum class Kind { None, Character, Extended, Break };
-    Kind Type = Kind::None;
-    std::uint8_t Code = 0;  // the character, or the scan code after the 0 of an extended key
-};
+namespace platform::graphics {
 
 // A key going down. Printable characters come as text input instead, so they give None here,
 // as do modifier keys alone.
-KeyStroke TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers);
+platform::DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers);
 
 // The characters of a text input event that the programs can take: printable ASCII only.
 std::vector<std::uint8_t> TranslateTextInput(std::string_view utf8);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/console/control_codes.h"
 #include "platform/console/key_input.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/sdl_keys.h"
@@ -78,7 +79,7 @@ class SdlWindow final : public Display, public platform::KeySource {
         texture_.reset();
         renderer_.reset();
         window_.reset();
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool Show(const ScreenImage& screen) override {
@@ -97,8 +98,8 @@ class SdlWindow final : public Display, public platform::KeySource {
 
     void Invalidate() override { dirty_ = true; }
 
+    // The picture was shown before any wait (Flush); what the events changed is shown after.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        Present();
         SDL_Event event;
         bool arrived = false;
         if (timeout <= std::chrono::nanoseconds::zero()) {
@@ -153,7 +154,7 @@ class SdlWindow final : public Display, public platform::KeySource {
         switch (event.type) {
             case SDL_QUIT:
                 // Closing the window ends the display as a key does: Esc.
-                platform::PushKey(27);
+                platform::PushKey(platform::control_code::kEscape);
                 break;
             case SDL_WINDOWEVENT:
                 dirty_ = true;
@@ -164,15 +165,8 @@ class SdlWindow final : public Display, public platform::KeySource {
                 }
                 break;
             case SDL_KEYDOWN: {
-                const KeyStroke stroke = TranslateKeyDown(
-                    event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
-                if (stroke.Type == KeyStroke::Kind::Character) {
-                    platform::PushKey(stroke.Code);
-                } else if (stroke.Type == KeyStroke::Kind::Extended) {
-                    platform::PushExtendedKey(stroke.Code);
-                } else if (stroke.Type == KeyStroke::Kind::Break) {
-                    platform::PushBreak();
-                }
+                platform::QueueDecodedKey(TranslateKeyDown(
+                    event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod));
                 break;
             }
             default:
@@ -196,7 +190,8 @@ std::unique_ptr<Display> OpenWindow() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Video alone: the speaker starts and ends SDL's audio on its own.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return nullptr;
     }
     int width = 0;
@@ -209,7 +204,7 @@ std::unique_ptr<Display> OpenWindow() {
     std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
         kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (!window) {
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     std::unique_ptr<SDL_Renderer, RendererCloser> renderer(
@@ -219,7 +214,7 @@ std::unique_ptr<Display> OpenWindow() {
     }
     if (!renderer) {
         window.reset();
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<SdlWindow>(std::move(window), std::move(renderer));

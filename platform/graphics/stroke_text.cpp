@@ -62,7 +62,7 @@ struct Layout {
 };
 
 Layout LayOut(const TextStyle& style, const TextJustification& justification, int x, int y,
-              const Text& text, PixelRect& box) {
+              const Text& text) {
     const StrokeFont& font = *style.Font;
     Layout layout{Combine(font.XScale, style), Combine(font.YScale, style), 0, 0};
     std::int64_t advance_units = 0;
@@ -81,7 +81,6 @@ Layout LayOut(const TextStyle& style, const TextJustification& justification, in
         top = y - height / 2;
     }
     layout.Baseline = top + height;
-    box = {layout.Left, top, layout.Left + width, top + height};
     return layout;
 }
 
@@ -117,18 +116,10 @@ void DrawGlyph(Framebuffer& screen, const PixelRect& clip, const StrokeFont& fon
 
 }  // namespace
 
-PixelRect TextBox(const TextStyle& style, const TextJustification& justification, int x, int y,
-                  const Text& text) {
-    PixelRect box;
-    LayOut(style, justification, x, y, text, box);
-    return box;
-}
-
 void DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
               const TextJustification& justification, int x, int y, const Text& text,
               std::uint8_t colour) {
-    PixelRect box;
-    const Layout layout = LayOut(style, justification, x, y, text, box);
+    const Layout layout = LayOut(style, justification, x, y, text);
     const StrokeFont& font = *style.Font;
     std::int64_t pen_units = 0;
     for (int i = 0; i < text.Length(); ++i) {

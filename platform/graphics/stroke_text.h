@@ -26,10 +26,6 @@ struct TextJustification {
     int Vertical = 2;    // 0 bottom, 1 centre, 2 top
 };
 
-// The box of `text` when drawn at the point (x, y).
-PixelRect TextBox(const TextStyle& style, const TextJustification& justification, int x, int y,
-                  const Text& text);
-
 // Strokes `text` at the point (x, y) in `colour`, drawing only inside `clip`. Characters outside
 // 32..126 draw nothing and advance like a blank.
 void DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,

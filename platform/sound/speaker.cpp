@@ -180,12 +180,14 @@ void Delay(std::uint16_t delay_ms) {
     // The wait ends when the sound has played up to a lead before the cursor, so the program
     // follows the device's clock, and the next change is again placed a lead ahead.
     const std::int64_t target = State().cursor - output.LeadSamples();
+    // Without a device the playback is the monotonic clock itself, which cannot drift from it.
+    const nanoseconds slice = &output == &State().silent ? nanoseconds::max() : kLongestWaitSlice;
     for (;;) {
         const MonotonicTime now = Time().Monotonic();
         const MonotonicTime deadline = WhenPlayed(output, target);
         if (now >= deadline) {
             return;
         }
-        WaitForInput(std::min(nanoseconds(deadline - now), kLongestWaitSlice));
+        WaitForInput(std::min(nanoseconds(deadline - now), slice));
     }
 }

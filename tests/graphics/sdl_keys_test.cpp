@@ -6,10 +6,10 @@
 
 namespace {
 
-using platform::graphics::KeyStroke;
+using platform::DecodedKey;
 using platform::graphics::TranslateKeyDown;
 using platform::graphics::TranslateTextInput;
-using Kind = KeyStroke::Kind;
+using Kind = platform::KeyKind;
 
 TEST(SdlKeysTest, KeysDownGiveTheirCodes) {
     struct Row {
@@ -53,8 +53,8 @@ TEST(SdlKeysTest, KeysDownGiveTheirCodes) {
          Kind::None, 0},
     };
     for (const Row& row : rows) {
-        const KeyStroke stroke = TranslateKeyDown(row.Key, row.Scan, row.Modifiers);
-        EXPECT_EQ(stroke.Type, row.Type) << row.Name;
+        const DecodedKey stroke = TranslateKeyDown(row.Key, row.Scan, row.Modifiers);
+        EXPECT_EQ(stroke.Kind, row.Type) << row.Name;
         if (row.Type != Kind::None) {
             EXPECT_EQ(stroke.Code, row.Code) << row.Name;
         }
