@@ -28,7 +28,6 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb 291 340 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 machine_line
 

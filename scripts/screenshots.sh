@@ -19,13 +19,19 @@ faketime_library="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)"
 for build in vga ega cga; do
     shot="$root/docs/screenshots/stnclock-$build.png"
     rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does. The clock ends
-    # on SIGTERM through its exit path, which writes the screenshot.
+    # A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
+    # trace says the first face is shown, SIGTERM ends the clock through its exit path, which
+    # writes the screenshot.
+    trace="$work/frames-$build.txt"
     (cd "$work"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" LD_PRELOAD="$faketime_library" \
-         FAKETIME='@2026-01-05 09:05:10' "$bin/stnclock-$build" </dev/null >/dev/null &
+     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" STN_TRACE_FRAMES="$trace" \
+         LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' \
+         "$bin/stnclock-$build" </dev/null >/dev/null &
      pid=$!
-     sleep 2
+     for _ in $(seq 200); do
+         [[ -s "$trace" ]] && break
+         sleep 0.05
+     done
      kill -TERM "$pid"
      wait "$pid" || true)
     [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }

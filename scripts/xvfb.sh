@@ -1,5 +1,6 @@
 # Sourced by the scripts that need a real X server: starts Xvfb on the first free display number
-# from FIRST to LAST, waits until it answers, and exports DISPLAY; xvfb_pid holds its process.
+# from FIRST to LAST, waits until it answers, and exports DISPLAY (with no Wayland display or SDL
+# video driver left to be chosen instead); xvfb_pid holds its process.
 # Each caller takes its own range, so tests that run in parallel never share a display.
 # Usage: start_xvfb FIRST LAST LOG_FILE
 start_xvfb() {
@@ -17,6 +18,7 @@ start_xvfb() {
         done
         if xdpyinfo -display ":$number" >/dev/null 2>&1; then
             export DISPLAY=":$number"
+            unset WAYLAND_DISPLAY SDL_VIDEODRIVER
             return 0
         fi
         xvfb_pid=""

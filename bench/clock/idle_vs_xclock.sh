@@ -24,7 +24,6 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb 191 240 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # Start so that the minute changes about ten seconds into the run.
 while (( 10#$(date +%S) != 45 )); do

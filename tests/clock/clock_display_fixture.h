@@ -46,9 +46,6 @@ class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> 
 
     const DisplayProfile& profile() const { return *GetParam(); }
 
-    PixelBox ScreenInterior() const {
-        return {1, 1, profile().ScreenWidth - 2, profile().ScreenHeight - 2};
-    }
     // Above the band, inside the frame: the title, callsign and class line.
     PixelBox AboveBand() const { return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1}; }
     PixelBox BandInterior() const {

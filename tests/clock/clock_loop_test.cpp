@@ -13,6 +13,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/sound/speaker_test_seam.h"
 #include "tests/clock/clock_display_fixture.h"
+#include "tests/row_name.h"
 
 namespace clock_test {
 namespace {
@@ -152,12 +153,12 @@ TEST_P(EndClockDisplayTest, ConsumesTheKeyAndGivesBackTheTextScreen) {
     EXPECT_EQ(left, GetParam().Left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, EndClockDisplayTest,
-    ::testing::Values(EndKeyCase{"Ordinary", "ab", "b"},
-                      EndKeyCase{"FunctionKey", std::string("\0;", 2), ""},
-                      EndKeyCase{"CursorKeyThenKey", std::string("\0Mz", 3), "z"}),
-    [](const ::testing::TestParamInfo<EndKeyCase>& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Keys, EndClockDisplayTest,
+                         ::testing::Values(EndKeyCase{"Ordinary", "ab", "b"},
+                                           EndKeyCase{"FunctionKey", std::string("\0;", 2), ""},
+                                           EndKeyCase{"CursorKeyThenKey", std::string("\0Mz", 3),
+                                                      "z"}),
+                         RowName());
 
 using ClockLoopDeathTest = ClockLoopTest;
 

@@ -22,7 +22,6 @@ fail() {
 }
 
 start_xvfb 141 190 "$work/xvfb.log" || fail "no Xvfb display could be started"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # The desktop's own libraries keep allocations to the end of the process; the clock's own leaks
 # are checked by the in-process tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

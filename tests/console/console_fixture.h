@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "platform/time/time_source.h"
+
+// A screen row's text: `text` and blanks to the full width.
+inline std::string Padded(std::string text) {
+    text.resize(kScreenColumns, ' ');
+    return text;
+}
 
 // Every console test runs on the in-memory screen with a fake clock at a known moment.
 class ConsoleTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console/cp437.h"
+#include "tests/row_name.h"
 
 namespace platform {
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {C('a'), C('b')}},
         TerminalCase{"CutShortUtf8IsDroppedWhenNothingFollows", {"\xe2\x96"}, true, {}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST(TerminalKeyDecoder, WithoutUtf8HighBytesAreCodesAsTheyStand) {
     platform::TerminalKeyDecoder decoder(platform::CommonKeySequences(), false);
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"DeleteIsBackspace", "\x7f", {C(8)}},
                       StreamCase{"CtrlBackslashIsCtrlBreak", "\x1c", {kBreak}},
                       StreamCase{"OtherBytesAsTheyStand", "\x03\x1b\xe9", {C(3), C(27), C(0xE9)}}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST(CodePage437, EveryCodeHasItsOwnPrintableGlyph) {
     std::set<char32_t> glyphs;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/console/console_fixture.h"
+#include "tests/row_name.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ using platform::testing::QueueBreak;
 using platform::testing::QueueKeys;
 using platform::testing::QueueKeysAfter;
 using platform::testing::RowText;
-
-std::string Padded(std::string text) {
-    text.resize(kScreenColumns, ' ');
-    return text;
-}
 
 using KeyInputTest = ConsoleTest;
 
@@ -149,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x04\x06"
                                "a",
                                "a"}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(KeyInputTest, ErasedCharactersAreBlankedOnScreen) {
     QueueKeys("abcdef\b\b\r");
@@ -199,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(NextConsoleCall, BreakCheckTest,
                                                              ReadKey();
                                                          }
                                                      }}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 TEST_F(KeyInputTest, CtrlCInReadLineWithBreakCheckOnEndsLikeCtrlBreak) {
     ASSERT_EXIT(

@@ -3,17 +3,13 @@
 #include <vector>
 
 #include "tests/console/console_fixture.h"
+#include "tests/row_name.h"
 
 namespace {
 
 using platform::testing::BellCount;
 using platform::testing::CellAt;
 using platform::testing::RowText;
-
-std::string Padded(std::string text) {
-    text.resize(kScreenColumns, ' ');
-    return text;
-}
 
 using ScreenTest = ConsoleTest;
 
@@ -66,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   4,
                   1,
                   0}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST_F(ScreenTest, WritingBelowTheLastRowScrollsInANewRowOfTheCurrentAttribute) {
     for (int line = 1; line <= kScreenRows; ++line) {

@@ -17,6 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "tests/row_name.h"
+#include "tests/stnutil/folder_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,17 +40,10 @@ std::string RunShell(const std::string& command) {
     return output;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The number a shell line wrote into `path`; -1 when there is none, so an empty or missing file
 // cannot pass for exit code 0.
 int NumberInFile(const fs::path& path) {
-    const std::string text = ReadFile(path);
+    const std::string text = stnutil_testing::FileBytes(path);
     int number = -1;
     std::from_chars(text.data(), text.data() + text.size(), number);
     return number;
@@ -107,8 +103,8 @@ class TmuxPane {
     }
     int ExitCode() const { return NumberInFile(folder_ / "code"); }
     bool SettingsKept() const {
-        const std::string before = ReadFile(folder_ / "before");
-        return !before.empty() && before == ReadFile(folder_ / "after");
+        const std::string before = stnutil_testing::FileBytes(folder_ / "before");
+        return !before.empty() && before == stnutil_testing::FileBytes(folder_ / "after");
     }
 
   private:
@@ -182,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97[after]"},
         EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97[after]"},
         EndingCase{"SigtermWhileBusy", "busy", "", SIGTERM, 128 + SIGTERM, "keys:[after]"}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    RowName());
 
 TEST(Terminal, ShowsColoursCodePageGlyphsAndKeyCodes) {
     if (!HaveTmux()) {

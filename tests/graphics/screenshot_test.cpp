@@ -102,7 +102,7 @@ TEST_F(ScreenshotTest, RestoringTheTextModeWritesTheScreenInItsColours) {
         SetTextStyle(1, 0, 4);
         OutTextXY(20, 20, "Hg");
         const auto screen = platform::testing::Framebuffer();
-        const std::vector<std::uint8_t> indices(screen.Pixels, screen.Pixels + screen.Size());
+        const std::vector<std::uint8_t> indices = Snapshot();
         RestoreCrtMode();
 
         const Picture picture = ReadPng(path_);

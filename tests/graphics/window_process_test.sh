@@ -27,7 +27,6 @@ output="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo" </dev/nul
     fail "no display: output was '$output'"
 
 start_xvfb 91 140 "$work/xvfb.log" || fail "no Xvfb display could be started"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 # The desktop's own libraries (D-Bus, the GL drivers) keep allocations to the end of the process;
 # leaks of the kernel itself are checked by the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -9,6 +9,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
+#include "tests/row_name.h"
 #include "tests/setup/unexpected_exit_guard.h"
 
 namespace {
@@ -108,8 +109,7 @@ TEST_P(KeyStreamTest, LeavesTextAndScreen) {
     EXPECT_EQ(BellCount(), edit.Bells);
 }
 
-INSTANTIATE_TEST_SUITE_P(EditField, KeyStreamTest, ::testing::ValuesIn(kEditCases),
-                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(EditField, KeyStreamTest, ::testing::ValuesIn(kEditCases), RowName());
 
 TEST_F(FieldEditorTest, EachCallStartsEmpty) {
     Entries.FieldLimit = 6;

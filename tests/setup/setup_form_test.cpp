@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
+#include "tests/row_name.h"
 #include "tests/setup/unexpected_exit_guard.h"
 #include "tests/stnutil/folder_files.h"
 
@@ -108,8 +109,7 @@ TEST_P(SessionTest, WritesTheConfirmedEntries) {
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"CALLSIGN.CFG"});
 }
 
-INSTANTIATE_TEST_SUITE_P(RunSetupForm, SessionTest, ::testing::ValuesIn(kSessionCases),
-                         [](const auto& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(RunSetupForm, SessionTest, ::testing::ValuesIn(kSessionCases), RowName());
 
 struct ScreenSpan {
     int Column;
@@ -230,6 +230,6 @@ TEST_P(LeaveFormDeathTest, EndsWithZeroAndKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunSetupForm, LeaveFormDeathTest, ::testing::ValuesIn(kLeaveCases),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 }  // namespace

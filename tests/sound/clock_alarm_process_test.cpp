@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/row_name.h"
 #include "tests/sound/sound_capture.h"
 
 namespace {
@@ -104,6 +105,6 @@ TEST_P(ClockOtherAlarmTest, StaysSilent) {
 INSTANTIATE_TEST_SUITE_P(Alarms, ClockOtherAlarmTest,
                          ::testing::Values(OtherTime{"SameHourOtherMinute", "0745"},
                                            OtherTime{"OtherHourSameMinute", "0830"}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 }  // namespace

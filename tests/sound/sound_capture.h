@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/sound/sound_measure.h"
+#include "tests/stnutil/folder_files.h"
 
 namespace sound_measure {
 
@@ -37,13 +38,6 @@ namespace sound_capture {
 namespace fs = std::filesystem;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-inline std::string ReadText(const fs::path& file) {
-    std::string text(fs::exists(file) ? fs::file_size(file) : 0, '\0');
-    std::ifstream in(file, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return text;
-}
 
 struct ProgramRun {
     int ExitCode = -1;
@@ -84,7 +78,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
     ProgramRun run;
     run.Took = std::chrono::steady_clock::now() - started;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadText(output_file);
+    run.Output = stnutil_testing::FileBytes(output_file);
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/console/console_test_seam.h"
 #include "platform/sound/speaker_test_seam.h"
 #include "platform/sound/tone_timeline.h"
+#include "tests/row_name.h"
 #include "tests/sound/sound_measure.h"
 
 namespace {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayTest,
                                            DelayCase{"AfterALongPauseWaitsInFull", 100, 2, 5000ms,
                                                      5200ms},
                                            DelayCase{"ZeroReturnsAtOnce", 0, 10, 0ms, 0ms}),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         RowName());
 
 TEST_F(SpeakerTest, KeyPressedDuringADelayWaitsInTheQueue) {
     platform::testing::QueueKeysAfter(50ms, "x");
