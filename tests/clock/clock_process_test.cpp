@@ -9,31 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/stnutil/folder_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    std::string Output;
-    int ExitCode = -1;
-};
-
-// Runs `command` in the shell and collects its standard output.
-RunResult RunShell(const std::string& command) {
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.Output.append(buffer, count);
-    }
-    const int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using stnutil_testing::ShellRun;
+using stnutil_testing::RunShell;
 
 class ClockProcessTest : public ::testing::TestWithParam<const char*> {
   protected:
@@ -48,7 +31,7 @@ class ClockProcessTest : public ::testing::TestWithParam<const char*> {
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    RunResult Run(const std::string& environment, const std::string& arguments) {
+    ShellRun Run(const std::string& environment, const std::string& arguments) {
         return RunShell("cd '" + folder_.string() + "' && env " + environment + " '" +
                         program_.string() + "' " + arguments + " </dev/null 2>/dev/null");
     }
@@ -58,14 +41,14 @@ class ClockProcessTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ClockProcessTest, WithoutStationFileAsksForTheSetupProgram) {
-    const RunResult result = Run("SDL_VIDEODRIVER=dummy", "MT ZT 0730");
+    const ShellRun result = Run("SDL_VIDEODRIVER=dummy", "MT ZT 0730");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Output, "\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n\n");
 }
 
 TEST_P(ClockProcessTest, WithoutDisplayReportsNoGraphicsHardware) {
     std::ofstream(folder_ / "CALLSIGN.CFG") << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
-    const RunResult result = Run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
+    const ShellRun result = Run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Output, "Graphics init error: Graphics hardware not detected\n");
 }

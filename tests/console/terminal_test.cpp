@@ -25,19 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string RunShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    std::array<char, 4096> buffer{};
-    size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), count);
-    }
-    pclose(pipe);
-    return output;
+std::string ShellOutput(const std::string& command) {
+    return stnutil_testing::RunShell(command).Output;
 }
 
 // The number a shell line wrote into `path`; -1 when there is none, so an empty or missing file
@@ -89,7 +78,7 @@ class TmuxPane {
     }
 
     std::string Tmux(const std::string& arguments) const {
-        return RunShell("tmux -L " + socket_ + " " + arguments + " 2>&1");
+        return ShellOutput("tmux -L " + socket_ + " " + arguments + " 2>&1");
     }
     std::string Screen() const { return Tmux("capture-pane -p"); }
     std::string ColouredScreen() const { return Tmux("capture-pane -p -e"); }
@@ -217,7 +206,8 @@ TEST(Terminal, RedrawsTheScreenAfterAResize) {
 }
 
 TEST(StreamConsole, WritesTextAndLineEndsOnlyAndReadsKeysFromStandardInput) {
-    const std::string output = RunShell("printf 'ab\\n' | " CONSOLE_DEMO " return; echo \"[$?]\"");
+    const std::string output =
+        ShellOutput("printf 'ab\\n' | " CONSOLE_DEMO " return; echo \"[$?]\"");
     EXPECT_EQ(output, "YELLOW ON BLUE light red blink \xB0\x03\xE1 \nkeys: 97 98 end\nlast[0]\n");
 }
 

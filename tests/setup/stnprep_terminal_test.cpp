@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using stnutil_testing::FileBytesIfThere;
+using stnutil_testing::RunShell;
 
 constexpr const char* kSession = "q1abc\rg\rPortable station\r-5\r";
 constexpr const char* kSavedFile = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
@@ -38,27 +39,6 @@ std::string ShellQuote(const std::string& text) {
         quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
     }
     return quoted + "'";
-}
-
-struct ShellResult {
-    std::string Output;
-    int ExitCode = -1;
-};
-
-ShellResult RunShell(const std::string& command) {
-    ShellResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.Output.append(buffer, count);
-    }
-    int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 fs::path MakeFolder(const char* name) {
@@ -366,7 +346,7 @@ TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
     terminal.Type("y\r");
     ASSERT_EQ(WaitForExitCode(), 0);
 
-    ShellResult clock =
+    stnutil_testing::ShellRun clock =
         RunShell("cd " + ShellQuote(folder_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
                  ShellQuote((bin_dir_ / "stnclock-vga").string()) + " 2>&1");
     EXPECT_NE(clock.Output.find("Graphics init error: Graphics hardware not detected"),

@@ -90,29 +90,17 @@ inline std::vector<float> ReadSamples(const fs::path& file) {
     return samples;
 }
 
-inline std::string CommandOutput(const std::string& command) {
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        text += buffer;
-    }
-    pclose(pipe);
-    return text;
-}
-
 // What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,
 // with three seconds of silence after, so that it finishes the last character.
 inline std::string DecodedMorse(const fs::path& sound) {
     const fs::path converted = sound.parent_path() / "decoder-input.raw";
     const std::string text =
-        CommandOutput("sox -t raw -r 48000 -e floating-point -b 32 -c 1 '" + sound.string() +
-                      "' -t raw -r 22050 -e signed-integer -b 16 -c 1 '" + converted.string() +
-                      "' pad 0 3 && multimon-ng -q -c -a MORSE_CW -d 75 -g 200 -y -t raw '" +
-                      converted.string() + "'");
+        stnutil_testing::RunShell(
+            "sox -t raw -r 48000 -e floating-point -b 32 -c 1 '" + sound.string() +
+            "' -t raw -r 22050 -e signed-integer -b 16 -c 1 '" + converted.string() +
+            "' pad 0 3 && multimon-ng -q -c -a MORSE_CW -d 75 -g 200 -y -t raw '" +
+            converted.string() + "'")
+            .Output;
     std::istringstream words(text);
     std::string decoded;
     for (std::string word; words >> word;) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small helpers for tests that look at the files in a folder.
+// Small helpers for tests that look at the files in a folder or run a program.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,24 @@ inline std::string ReadToEnd(int fd) {
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
     return bytes;
+}
+
+struct ShellRun {
+    std::string Output;  // standard output
+    int ExitCode = -1;   // -1 when the shell did not exit normally
+};
+
+// Runs `command` in the shell and collects its standard output.
+inline ShellRun RunShell(const std::string& command) {
+    ShellRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    run.Output = ReadToEnd(fileno(pipe));
+    const int status = pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
