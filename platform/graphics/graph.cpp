@@ -414,4 +414,13 @@ RecordedDisplayMode LastRestoredMode() {
     return State().Restored;
 }
 
+void RegisterEverything() {
+    RegisterDriver(CgaDriver);
+    RegisterDriver(EgaVgaDriver);
+    RegisterDriver(HercDriver);
+    RegisterFont(TriplexFont);
+    RegisterFont(SansSerifFont);
+    RegisterFont(SmallFont);
+}
+
 }  // namespace platform::testing

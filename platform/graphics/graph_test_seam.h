@@ -28,6 +28,9 @@ struct FramebufferView {
 // The screen of the graphics mode currently open (or last open).
 FramebufferView Framebuffer();
 
+// Registers every linked-in driver and font, as a program that may open any mode does.
+void RegisterEverything();
+
 // A display mode as the kernel records it at InitGraph and sets again at RestoreCrtMode.
 struct RecordedDisplayMode {
     bool Graphics = false;  // false: the text mode the program started in

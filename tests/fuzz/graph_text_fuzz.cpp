@@ -140,12 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     platform::testing::ResetGraphics();
-    RegisterDriver(CgaDriver);
-    RegisterDriver(EgaVgaDriver);
-    RegisterDriver(HercDriver);
-    RegisterFont(TriplexFont);
-    RegisterFont(SmallFont);
-    RegisterFont(SansSerifFont);
+    platform::testing::RegisterEverything();
     const ModeChoice mode = kModes[input.ConsumeIntegralInRange<std::size_t>(0, kModes.size() - 1)];
     std::int16_t driver = mode.Driver;
     std::int16_t mode_number = mode.Mode;

@@ -20,18 +20,9 @@ class GraphicsTest : public ::testing::Test {
     }
     void TearDown() override { platform::testing::ResetGraphics(); }
 
-    static void RegisterAll() {
-        RegisterDriver(CgaDriver);
-        RegisterDriver(EgaVgaDriver);
-        RegisterDriver(HercDriver);
-        RegisterFont(TriplexFont);
-        RegisterFont(SansSerifFont);
-        RegisterFont(SmallFont);
-    }
-
     // Registers everything and opens the pair; fails the test when it does not open.
     static void Open(std::int16_t driver, std::int16_t mode) {
-        RegisterAll();
+        platform::testing::RegisterEverything();
         InitGraph(driver, mode, "");
         ASSERT_EQ(GraphResult(), kGrOk);
     }

@@ -104,7 +104,7 @@ TEST_F(StatusTest, RegistrationGivesEachResourceItsNumber) {
 }
 
 TEST_F(StatusTest, DrawingWithoutGraphicsIsRefused) {
-    RegisterAll();
+    platform::testing::RegisterEverything();
     OutTextXY(10, 10, "X");
     EXPECT_EQ(GraphResult(), kGrNoInitGraph);
     SetViewPort(0, 0, 10, 10, true);
@@ -127,7 +127,7 @@ TEST_F(StatusTest, OpensEachServedPairAtItsSize) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "pair " << row.Driver << ", " << row.Mode);
         platform::testing::ResetGraphics();
-        RegisterAll();
+        platform::testing::RegisterEverything();
         std::int16_t driver = row.Driver;
         std::int16_t mode = row.Mode;
         InitGraph(driver, mode, "");
@@ -195,7 +195,7 @@ TEST_F(DriverFileTest, AnEmptyPathSeeksInTheCurrentFolder) {
 }
 
 TEST_F(StatusTest, TheSecondOpeningRecordsTheFirstsMode) {
-    RegisterAll();
+    platform::testing::RegisterEverything();
     std::int16_t driver = 0;
     std::int16_t mode = 0;
     InitGraph(driver, mode, "");
