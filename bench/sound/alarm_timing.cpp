@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,14 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<float> ReadSamples(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples(fs::file_size(file) / sizeof(float));
-    in.read(reinterpret_cast<char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    return samples;
-}
 
 // Runs the tune driver with the disk driver writing to `sound`; gives the wall time it took.
 double PlayTune(const fs::path& driver, const fs::path& sound) {
@@ -85,7 +76,7 @@ int main(int argc, char** argv) {
     std::vector<double> errors_ms;
     for (int run = 1; run <= runs; ++run) {
         const double wall_s = PlayTune(driver, sound);
-        const std::vector<float> samples = ReadSamples(sound);
+        const std::vector<float> samples = sound_measure::ReadSamples(sound);
         const auto tune = sound_measure::FromFirstToLastTone(samples);
         const auto stretches = sound_measure::SoundStretches(tune);
         const double start_ms = static_cast<double>(tune.data() - samples.data()) /

@@ -67,7 +67,7 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
 TEST_F(ClockAlarmTest, AlarmMinutePlaysTheTuneOnceWithExactLengths) {
     const ProgramRun run = RunClock("0730", kAlarmRun);
     ASSERT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
-    const std::vector<float> samples = sound_capture::ReadSamples(SoundFile());
+    const std::vector<float> samples = sound_measure::ReadSamples(SoundFile());
     sound_capture::ExpectTheAlarmTune(samples);
     EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), "IT IS TIME NOW. <SK>");
 
@@ -96,7 +96,7 @@ class ClockOtherAlarmTest : public ClockAlarmTest,
 TEST_P(ClockOtherAlarmTest, StaysSilent) {
     const ProgramRun run = RunClock(GetParam().Alarm, kOtherTimeRun);
     ASSERT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
-    const std::vector<float> samples = sound_capture::ReadSamples(SoundFile());
+    const std::vector<float> samples = sound_measure::ReadSamples(SoundFile());
     EXPECT_TRUE(
         std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0F; }))
         << "sound in " << SoundFile();

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -80,14 +79,6 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.Output = stnutil_testing::FileBytes(output_file);
     return run;
-}
-
-inline std::vector<float> ReadSamples(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples(fs::exists(file) ? fs::file_size(file) / sizeof(float) : 0);
-    in.read(reinterpret_cast<char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    return samples;
 }
 
 // What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <span>
 #include <string>
@@ -13,6 +15,17 @@
 namespace sound_measure {
 
 inline constexpr std::int64_t kSamplesPerMs = 48;
+
+// The 32-bit float samples in a raw sound file, as SDL's disk audio driver writes them; none for
+// a missing file.
+inline std::vector<float> ReadSamples(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples(
+        std::filesystem::exists(file) ? std::filesystem::file_size(file) / sizeof(float) : 0);
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    return samples;
+}
 
 // A stretch of sound: a tone (samples that are not zero) or a silence (samples that are zero).
 struct Stretch {

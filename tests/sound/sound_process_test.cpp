@@ -17,7 +17,7 @@ TEST_F(SoundProcessTest, TunePlaysWithExactLengthsAndDecodesAsTheMessage) {
     const ProgramRun run =
         RunProgram({(bin_dir_ / "sound_tune_driver").string()}, DiskAudio(), dir_);
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    sound_capture::ExpectTheAlarmTune(sound_capture::ReadSamples(SoundFile()));
+    sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()));
     EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), "IT IS TIME NOW. <SK>");
 }
 
