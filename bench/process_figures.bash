@@ -8,3 +8,25 @@ percent_of_core() { awk -v t="$1" -v hz="$ticks_per_second" -v s="$2" 'BEGIN {pr
 machine_line() {
     echo "machine: $(uname -srm), $(nproc) cores, $(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//'), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)"
 }
+
+# Usage: measure_processes SECONDS NAME PID [NAME PID ...]
+# Waits SECONDS, then prints each process's CPU use over them and its peak memory.
+measure_processes() {
+    local seconds=$1
+    shift
+    local names=() pids=() starts=() i used
+    while (($# >= 2)); do
+        names+=("$1")
+        pids+=("$2")
+        shift 2
+    done
+    for i in "${!pids[@]}"; do
+        starts+=("$(cpu_ticks "${pids[$i]}")")
+    done
+    sleep "$seconds"
+    for i in "${!pids[@]}"; do
+        used=$(($(cpu_ticks "${pids[$i]}") - starts[i]))
+        echo "over $seconds s: ${names[$i]}: $(percent_of_core "$used" "$seconds")% of a core" \
+            "($used ticks of 1/$ticks_per_second s), peak memory $(peak_kib "${pids[$i]}") KiB"
+    done
+}

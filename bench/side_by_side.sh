@@ -38,22 +38,10 @@ measure_idle() {
     xclock_pid=$!
     tmux -L "$socket" -f /dev/null new-session -d -s tty -x 80 -y 25 \
         "exec env TERM=xterm-256color tty-clock -s -c"
-    local names=("stnclock-$build" "xclock -update 1" "tty-clock -s -c"
-        "(tmux, drawing tty-clock's terminal)")
-    local pids=("$clock_pid" "$xclock_pid"
-        "$(tmux -L "$socket" display -p -t tty '#{pane_pid}')"
-        "$(tmux -L "$socket" display -p -t tty '#{pid}')")
     sleep "$settle_seconds"
-    local starts=() pid i used
-    for pid in "${pids[@]}"; do
-        starts+=("$(cpu_ticks "$pid")")
-    done
-    sleep "$seconds"
-    for i in "${!pids[@]}"; do
-        used=$(($(cpu_ticks "${pids[$i]}") - starts[i]))
-        echo "over $seconds s: ${names[$i]}: $(percent_of_core "$used" "$seconds")% of a core" \
-            "($used ticks of 1/$ticks_per_second s), peak memory $(peak_kib "${pids[$i]}") KiB"
-    done
+    measure_processes "$seconds" "stnclock-$build" "$clock_pid" "xclock -update 1" "$xclock_pid" \
+        "tty-clock -s -c" "$(tmux -L "$socket" display -p -t tty '#{pane_pid}')" \
+        "(tmux, drawing tty-clock's terminal)" "$(tmux -L "$socket" display -p -t tty '#{pid}')"
     kill "$clock_pid" "$xclock_pid"
     wait "$clock_pid" "$xclock_pid" 2>/dev/null || true
     clock_pid=""

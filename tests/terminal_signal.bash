@@ -4,10 +4,7 @@
 # are the same afterwards as before.
 # The caller sets `work` (a scratch folder) and `socket` (the tmux server's name).
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/process_test.bash"
 
 # Runs the command line in the terminal, from `folder`; then waits until `ready` (a shell command)
 # succeeds (the session is named "signal"), sends the signal, checks the end and prints a line

@@ -38,17 +38,8 @@ xclock -update 1 >/dev/null 2>&1 &
 xclock_pid=$!
 sleep 1
 
-clock_start="$(cpu_ticks "$clock_pid")"
-xclock_start="$(cpu_ticks "$xclock_pid")"
-sleep "$seconds"
-clock_used=$(( $(cpu_ticks "$clock_pid") - clock_start ))
-xclock_used=$(( $(cpu_ticks "$xclock_pid") - xclock_start ))
-clock_peak="$(peak_kib "$clock_pid")"
-xclock_peak="$(peak_kib "$xclock_pid")"
-
 machine_line
-echo "over $seconds s: stnclock-$build $(percent_of_core "$clock_used" "$seconds")% of a core ($clock_used ticks of 1/$ticks_per_second s), peak memory $clock_peak KiB"
-echo "over $seconds s: xclock -update 1 $(percent_of_core "$xclock_used" "$seconds")% of a core ($xclock_used ticks of 1/$ticks_per_second s), peak memory $xclock_peak KiB"
+measure_processes "$seconds" "stnclock-$build" "$clock_pid" "xclock -update 1" "$xclock_pid"
 
 # The first face that shows a new minute, against the whole minute it belongs to.
 awk '

@@ -16,12 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$here/../terminal_signal.bash"
-source "$here/../../scripts/xvfb.sh"
 
-start_xvfb 241 290 "$work/xvfb.log" || fail "no Xvfb display could be started"
-# The desktop's own libraries keep allocations to the end of the process; the clock's own leaks
-# are checked by the in-process tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_test_display 241 290 "$work/xvfb.log"
 
 cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
 window_shown="xdotool search --onlyvisible --class '^stnclock-vga$' >/dev/null"

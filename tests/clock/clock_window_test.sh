@@ -6,7 +6,7 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../../scripts/xvfb.sh"
+source "$here/../process_test.bash"
 work="$(mktemp -d)"
 socket="stnclock-window-test-$$"
 xvfb_pid=""
@@ -16,15 +16,8 @@ cleanup() {
     [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
-start_xvfb 141 190 "$work/xvfb.log" || fail "no Xvfb display could be started"
-# The desktop's own libraries keep allocations to the end of the process; the clock's own leaks
-# are checked by the in-process tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_test_display 141 190 "$work/xvfb.log"
 
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
 

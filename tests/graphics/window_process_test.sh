@@ -3,7 +3,7 @@
 # program with exit code 0, and without any display graphics start-up reports no hardware.
 # Usage: window_process_test.sh BIN_DIR
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../process_test.bash"
 demo="$1/window_demo"
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -14,10 +14,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Without a display the kernel finds no graphics hardware.
 status=0
@@ -26,10 +22,7 @@ output="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo" </dev/nul
 [[ "$output" == *"Graphics init error: Graphics hardware not detected"* ]] ||
     fail "no display: output was '$output'"
 
-start_xvfb 91 140 "$work/xvfb.log" || fail "no Xvfb display could be started"
-# The desktop's own libraries (D-Bus, the GL drivers) keep allocations to the end of the process;
-# leaks of the kernel itself are checked by the headless tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_test_display 91 140 "$work/xvfb.log"
 
 STN_SCREENSHOT="$work/shot.png" "$demo" </dev/null >"$work/demo.log" 2>&1 &
 demo_pid=$!
