@@ -157,7 +157,12 @@ class SdlWindow final : public Display, public platform::KeySource {
                 platform::PushKey(platform::control_code::kEscape);
                 break;
             case SDL_WINDOWEVENT:
-                dirty_ = true;
+                // Only a window that lost its picture or changed size needs it drawn again; focus
+                // and pointer events change nothing on the screen.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    dirty_ = true;
+                }
                 break;
             case SDL_TEXTINPUT:
                 for (std::uint8_t code : TranslateTextInput(event.text.text)) {
