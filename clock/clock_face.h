@@ -2,8 +2,8 @@
 
 // Everything the clock draws: the banner, once, and the clock face, on every pass.
 
+#include "base/bounded_text.h"
 #include "clock/display_profile.h"
-#include "lib/stnutil/bounded_text.h"
 #include "lib/stnutil/station_file.h"
 
 inline constexpr const char* kTitleText = "AMATEUR RADIO STATION";

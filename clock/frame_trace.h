@@ -6,7 +6,7 @@
 // shown. Without the setting nothing is written. Clearing the face before a new minute adds the
 // line "<seconds since 1970>.<nanoseconds> cleared", so a long run can count the clears too.
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 void TraceFrame(const Text& time_text);
 void TraceClear();

@@ -2,8 +2,8 @@
 
 // Opens the build's graphics mode, or ends the program with a one-line message and exit code 1.
 
+#include "base/bounded_text.h"
 #include "clock/display_profile.h"
-#include "lib/stnutil/bounded_text.h"
 
 // Keeps the start-up text mode, registers every driver and font, detects the display and opens
 // the profile's mode. Returns only with graphics open.

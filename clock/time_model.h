@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/bounded_text.h"
 #include "clock/clock_options.h"
-#include "lib/stnutil/bounded_text.h"
 
 struct ClockReading {
     std::uint16_t Hour = 0;  // 0-23 as read; the UTC hour in ZT mode

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 struct SetupEntries {
     Text CallsignEntry;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 // Where a failure happened: which unit (segment) and which step in it (offset). Each unit that
 // reports failures owns one segment, so the line tells which call failed:

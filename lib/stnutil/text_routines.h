@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 // Upper-cases a to z of the first 250 characters; the rest of the text is dropped.
 Text UpperCase(const Text& text);

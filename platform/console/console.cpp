@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/control_codes.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/control_codes.h"
 #include "platform/console/key_input.h"
 #include "platform/console/program_exit.h"
 #include "platform/time/time_source.h"
@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace platform::control_code;
+using namespace control_code;
 
 // The attribute under the cursor at start cannot be read back from a terminal, so the console
 // starts in light grey on black, the display adapter's own start-up colours.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;

@@ -1,8 +1,8 @@
 #include <deque>
 
+#include "base/control_codes.h"
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/control_codes.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_input.h"
 #include "platform/console/program_exit.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/console/control_codes.h"
+#include "base/control_codes.h"
 
 namespace platform {
 

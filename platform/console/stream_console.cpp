@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/control_codes.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/control_codes.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/control_codes.h"
+#include "base/scan_codes.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/control_codes.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
-#include "platform/console/scan_codes.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 #include <utility>
 
-#include "platform/console/control_codes.h"
+#include "base/control_codes.h"
+#include "base/scan_codes.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoding.h"
-#include "platform/console/scan_codes.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 
 struct GraphDriver;  // linked-in driver descriptor
 struct StrokeFont;   // linked-in stroked font

@@ -1,7 +1,7 @@
 #include "platform/graphics/sdl_keys.h"
 
-#include "platform/console/control_codes.h"
-#include "platform/console/scan_codes.h"
+#include "base/control_codes.h"
+#include "base/scan_codes.h"
 
 namespace platform::graphics {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/console/control_codes.h"
+#include "base/control_codes.h"
 #include "platform/console/key_input.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/sdl_keys.h"
@@ -154,7 +154,7 @@ class SdlWindow final : public Display, public platform::KeySource {
         switch (event.type) {
             case SDL_QUIT:
                 // Closing the window ends the display as a key does: Esc.
-                platform::PushKey(platform::control_code::kEscape);
+                platform::PushKey(control_code::kEscape);
                 break;
             case SDL_WINDOWEVENT:
                 // Only a window that lost its picture or changed size needs it drawn again; focus

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/stroke_font.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/stnutil/bounded_text.h"
+#include "base/bounded_text.h"
 #include "lib/stnutil/text_routines.h"
 #include "tests/fuzz/fuzz_check.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::control_code {
+namespace control_code {
 
 inline constexpr std::uint8_t kCtrlA = 1;
 inline constexpr std::uint8_t kCtrlC = 3;
@@ -22,4 +22,4 @@ inline constexpr std::uint8_t kEscape = 27;
 inline constexpr std::uint8_t kCtrlBackslash = 28;
 inline constexpr std::uint8_t kDelete = 127;
 
-}  // namespace platform::control_code
+}  // namespace control_code

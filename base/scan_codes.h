@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::scan_code {
+namespace scan_code {
 
 inline constexpr std::uint8_t kCtrlAt = 3;
 inline constexpr std::uint8_t kBackTab = 15;
@@ -23,4 +23,4 @@ inline constexpr std::uint8_t kDelete = 83;
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
 
-}  // namespace platform::scan_code
+}  // namespace scan_code
