@@ -1,7 +1,6 @@
 // STN_SCREENSHOT keeps the screen as a PNG in the palette's colours when the display ends.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,56 +9,28 @@
 #include <vector>
 
 #include "tests/graphics/graph_fixture.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace graphics_test {
 namespace {
 
-struct Rgb {
-    int Red = 0;
-    int Green = 0;
-    int Blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::vector<Rgb> Pixels;
-};
-
-// Decodes any PNG into 8-bit RGB; an empty picture when it does not decode.
-Picture ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return {};
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    Picture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-        picture.Pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
-    }
-    return picture;
-}
+using test_support::Picture;
+using test_support::ReadPng;
+using test_support::Rgb;
 
 class ScreenshotTest : public GraphicsTest {
   protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("screenshot-test-" + std::to_string(getpid()) + ".png"))
-                    .string();
+        path_ = (folder_ / "shot.png").string();
         setenv("STN_SCREENSHOT", path_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("STN_SCREENSHOT");
-        std::remove(path_.c_str());
         GraphicsTest::TearDown();
     }
+    test_support::ScratchFolder folder_;
     std::string path_;
 };
 
@@ -117,11 +88,15 @@ TEST_F(ScreenshotTest, RestoringTheTextModeWritesTheScreenInItsColours) {
     }
 }
 
-TEST_F(ScreenshotTest, AnUnwritablePathLeavesNothingAndDoesNotStopTheProgram) {
-    setenv("STN_SCREENSHOT", "/nonexistent-folder/shot.png", 1);
+TEST_F(ScreenshotTest, AFailedWriteLeavesNothingAndDoesNotStopTheProgram) {
+    // The picture is written beside its place and then moved there; a folder in that place
+    // makes the move fail after the write succeeded.
+    std::filesystem::create_directory(path_);
     Open(9, 2);
     RestoreCrtMode();
-    EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/shot.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1)
+        << "only the folder in the picture's place is left";
+    EXPECT_TRUE(std::filesystem::is_empty(path_));
     InitGraph(*std::make_unique<std::int16_t>(0), *std::make_unique<std::int16_t>(0), "");
     EXPECT_EQ(GraphResult(), kGrOk);
 }

@@ -1,0 +1,75 @@
+// Each build's screen, drawn headless by the built program at a fixed faked instant, equals its
+// committed picture in docs/screenshots pixel for pixel. After an intended change to what the
+// clock draws, scripts/screenshots.sh remakes the pictures.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/stnutil/folder_files.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using test_support::Picture;
+using test_support::ReadPng;
+
+class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    // One run of the script draws every build's screen.
+    static void SetUpTestSuite() {
+        shots_ = new test_support::ScratchFolder;
+        const std::string source = std::getenv("STN_SOURCE_DIR");
+        const std::string bin = std::getenv("STN_BIN_DIR");
+        // The sanitized builds accept the preloaded fake clock ahead of their own runtime.
+        const char* inherited = std::getenv("ASAN_OPTIONS");
+        const std::string asan_options = std::string(inherited != nullptr ? inherited : "") +
+                                         ":detect_leaks=0:verify_asan_link_order=0";
+        const auto run = stnutil_testing::RunShell("ASAN_OPTIONS='" + asan_options + "' '" +
+                                                   source + "/scripts/screenshots.sh' '" + bin +
+                                                   "' '" + shots_->Path().string() + "' 2>&1");
+        script_output_ = new std::string(run.Output);
+    }
+    static void TearDownTestSuite() {
+        delete shots_;
+        delete script_output_;
+    }
+
+    static test_support::ScratchFolder* shots_;
+    static std::string* script_output_;
+};
+
+test_support::ScratchFolder* GoldenScreenTest::shots_ = nullptr;
+std::string* GoldenScreenTest::script_output_ = nullptr;
+
+TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
+    const std::string name = std::string("stnclock-") + GetParam() + ".png";
+    const Picture drawn = ReadPng((*shots_ / name).string());
+    const Picture reference =
+        ReadPng(std::string(std::getenv("STN_SOURCE_DIR")) + "/docs/screenshots/" + name);
+    ASSERT_FALSE(drawn.Pixels.empty()) << "no screen drawn; the script said:\n" << *script_output_;
+    ASSERT_FALSE(reference.Pixels.empty()) << "no reference picture docs/screenshots/" << name;
+    ASSERT_EQ(drawn.Width, reference.Width);
+    ASSERT_EQ(drawn.Height, reference.Height);
+
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < drawn.Pixels.size(); ++i) {
+        if (drawn.Pixels[i] != reference.Pixels[i]) {
+            first = differing == 0 ? i : first;
+            ++differing;
+        }
+    }
+    const auto width = static_cast<std::size_t>(drawn.Width);
+    EXPECT_EQ(differing, 0) << "first at x " << first % width << ", y " << first / width
+                            << "; if the change is intended, run scripts/screenshots.sh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::Values("vga", "ega", "cga"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.param);
+                         });
+
+}  // namespace
