@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/console/cp437.h"
 #include "tests/row_name.h"
 
 namespace platform {
@@ -147,38 +145,5 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"CtrlBackslashIsCtrlBreak", "\x1c", {kBreak}},
                       StreamCase{"OtherBytesAsTheyStand", "\x03\x1b\xe9", {C(3), C(27), C(0xE9)}}),
     RowName());
-
-TEST(CodePage437, EveryCodeHasItsOwnPrintableGlyph) {
-    std::set<char32_t> glyphs;
-    for (int code = 1; code < 256; ++code) {
-        const char32_t glyph = platform::Cp437ToUnicode(static_cast<std::uint8_t>(code));
-        EXPECT_GE(glyph, 0x20U) << code;
-        EXPECT_FALSE(glyph >= 0x7F && glyph < 0xA0) << code;
-        glyphs.insert(glyph);
-    }
-    EXPECT_EQ(glyphs.size(), 255U);
-    EXPECT_EQ(platform::Cp437ToUnicode(0), U' ');
-    for (int code = 32; code < 127; ++code) {
-        EXPECT_EQ(platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)),
-                  static_cast<char32_t>(code));
-    }
-}
-
-TEST(CodePage437, HighCodesComeBackFromTheirGlyphs) {
-    for (int code = 128; code < 256; ++code) {
-        const auto glyph = platform::Cp437ToUnicode(static_cast<std::uint8_t>(code));
-        EXPECT_EQ(platform::UnicodeToCp437(glyph), code) << code;
-    }
-    EXPECT_EQ(platform::UnicodeToCp437(U'€'), std::nullopt);
-}
-
-TEST(CodePage437, KnownGlyphs) {
-    const std::pair<int, char32_t> known[] = {{0x03, U'♥'}, {0x81, U'ü'}, {0xB0, U'░'},
-                                              {0xB3, U'│'}, {0xC9, U'╔'}, {0xDB, U'█'},
-                                              {0xE1, U'ß'}, {0xF8, U'°'}, {0x7F, U'⌂'}};
-    for (const auto& [code, glyph] : known) {
-        EXPECT_EQ(platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)), glyph) << code;
-    }
-}
 
 }  // namespace

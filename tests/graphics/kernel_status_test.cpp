@@ -93,10 +93,27 @@ TEST_F(StatusTest, CallsLeaveTheirStatus) {
     EXPECT_EQ(GraphErrorMsg(GraphResult()).ToString(), "Invalid device driver file ()");
 }
 
-TEST_F(StatusTest, RegistrationGivesEachResourceItsNumber) {
-    EXPECT_GE(RegisterDriver(CgaDriver), 0);
-    EXPECT_GE(RegisterDriver(EgaVgaDriver), 0);
-    EXPECT_GE(RegisterDriver(HercDriver), 0);
+TEST_F(StatusTest, RegisteringADriverGivesTheNumberThatOpensIt) {
+    struct Row {
+        const char* Name;
+        const GraphDriver& Driver;
+        std::int16_t Mode;
+    };
+    const Row rows[] = {
+        {"CGA", CgaDriver, 1}, {"EGA/VGA", EgaVgaDriver, 1}, {"Herc", HercDriver, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        platform::testing::ResetGraphics();
+        std::int16_t driver = RegisterDriver(row.Driver);
+        std::int16_t mode = row.Mode;
+        // Only this driver is registered, and there is no driver file to fall back on.
+        InitGraph(driver, mode, "");
+        EXPECT_EQ(GraphResult(), kGrOk);
+        EXPECT_EQ(mode, row.Mode) << "opened by its number, not detected";
+    }
+}
+
+TEST_F(StatusTest, RegistrationGivesEachFontItsNumber) {
     EXPECT_EQ(RegisterFont(TriplexFont), 1);
     EXPECT_EQ(RegisterFont(SmallFont), 2);
     EXPECT_EQ(RegisterFont(SansSerifFont), 3);
