@@ -18,6 +18,7 @@ inline constexpr std::uint8_t kLineFeed = 10;
 inline constexpr std::uint8_t kCarriageReturn = 13;
 inline constexpr std::uint8_t kEnter = kCarriageReturn;
 inline constexpr std::uint8_t kCtrlS = 19;
+inline constexpr std::uint8_t kCtrlZ = 26;  // the end of a text file
 inline constexpr std::uint8_t kEscape = 27;
 inline constexpr std::uint8_t kCtrlBackslash = 28;
 inline constexpr std::uint8_t kDelete = 127;

@@ -6,6 +6,9 @@
 
 namespace scan_code {
 
+// The key code that comes before the scan code.
+inline constexpr std::uint8_t kExtendedPrefix = 0;
+
 inline constexpr std::uint8_t kCtrlAt = 3;
 inline constexpr std::uint8_t kBackTab = 15;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68

@@ -4,11 +4,8 @@
 
 namespace {
 
-constexpr std::int16_t kHorizontal = 0;
-constexpr std::int16_t kCentre = 1;
-
 void UseLook(const TextLook& look) {
-    SetTextStyle(look.Font, kHorizontal, look.Size);
+    SetTextStyle(look.Font, kHorizontalText, look.Size);
     SetColor(look.Colour);
 }
 
@@ -25,12 +22,12 @@ Text ClassLineText(const Text& license_class) {
 void DrawBanner(const DisplayProfile& profile, const StationRecord& station) {
     UseLook(profile.Title);
     if (profile.CentreTitle) {
-        SetTextJustify(kCentre, kCentre);
+        SetTextJustify(kCentreText, kCentreText);
     }
     OutTextXY(profile.Title.Point.X, profile.Title.Point.Y, kTitleText);
 
     UseLook(profile.Callsign);
-    SetTextJustify(kCentre, kCentre);
+    SetTextJustify(kCentreText, kCentreText);
     const bool has_class_line = !station.LicenseClass.Empty();
     const ScreenPoint callsign_point =
         has_class_line ? profile.Callsign.Point : profile.CallsignWithoutClass;

@@ -65,6 +65,6 @@ void ReadClockOptions() {
             break;
         }
         const Text raw(std::string_view(command_line_text).substr(start, position - start));
-        ApplyArgument(UpperCase(TrimRight(TrimLeft(raw))));
+        ApplyArgument(UpperCase(Trim(raw)));
     }
 }

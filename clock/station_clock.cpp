@@ -1,5 +1,6 @@
 #include "clock/station_clock.h"
 
+#include "base/scan_codes.h"
 #include "clock/clock_face.h"
 #include "clock/clock_loop.h"
 #include "clock/clock_options.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kMessageMargin = 4;
-constexpr std::uint8_t kExtendedKey = 0;
 
 void WriteMissingFileMessage() {
     for (int i = 0; i < kMessageMargin; ++i) {
@@ -49,7 +49,7 @@ void EndClockDisplay() {
     // After Ctrl-Break this read writes "^C" and ends the program with exit code 255; the
     // platform's exit path then closes the window and gives the terminal back.
     BoundedText<1> end_key(ReadKey());
-    if (end_key[0] == kExtendedKey) {
+    if (end_key[0] == scan_code::kExtendedPrefix) {
         end_key = BoundedText<1>(ReadKey());
     }
     RestoreCrtMode();

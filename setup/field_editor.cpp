@@ -1,17 +1,13 @@
 #include "setup/field_editor.h"
 
+#include "base/control_codes.h"
+#include "base/scan_codes.h"
 #include "lib/stnutil/text_routines.h"
 #include "platform/console/console.h"
 #include "setup/setup_entries.h"
 
 namespace {
 
-constexpr std::uint8_t kExtendedKeyPrefix = 0;
-constexpr std::uint8_t kBreakKey = 3;
-constexpr std::uint8_t kBellCode = 7;
-constexpr std::uint8_t kBackspaceKey = 8;
-constexpr std::uint8_t kEnterKey = 13;
-constexpr std::uint8_t kDeleteKey = 127;
 constexpr std::uint8_t kHighBit = 128;
 
 // The next key, or KeySentinel when none waits. KeyPressed sleeps on the OS until a key arrives
@@ -21,7 +17,7 @@ std::uint8_t TakeKey() {
         return KeySentinel;
     }
     std::uint8_t key = ReadKey();
-    if (key == kExtendedKeyPrefix) {
+    if (key == scan_code::kExtendedPrefix) {
         // Arrow and function keys do nothing; their second code must not count as a character.
         ReadKey();
         return KeySentinel;
@@ -38,7 +34,7 @@ void TypeCharacter(std::uint8_t key) {
         Entries.FieldBuffer.Append(key);
         WriteText(Text(key));
     } else {
-        WriteText(Text(kBellCode));
+        WriteText(Text(control_code::kBell));
     }
 }
 
@@ -57,17 +53,17 @@ std::uint8_t HandleKey(std::uint8_t key) {
         TypeCharacter(key);
         return KeySentinel;
     }
-    if (key == kDeleteKey) {
-        key = kBackspaceKey;
+    if (key == control_code::kDelete) {
+        key = control_code::kBackspace;
     }
-    if (key == kBackspaceKey && !Entries.FieldBuffer.Empty()) {
+    if (key == control_code::kBackspace && !Entries.FieldBuffer.Empty()) {
         EraseLastCharacter();
         return KeySentinel;
     }
-    if (key == kBreakKey) {
+    if (key == control_code::kCtrlC) {
         ExitProgram(0);
     }
-    return key == kEnterKey ? key : KeySentinel;
+    return key == control_code::kEnter ? key : KeySentinel;
 }
 
 }  // namespace
@@ -75,7 +71,7 @@ std::uint8_t HandleKey(std::uint8_t key) {
 void EditField() {
     Entries.FieldBuffer = Text();
     std::uint8_t key = KeySentinel;
-    while (key != kEnterKey) {
+    while (key != control_code::kEnter) {
         key = TakeKey();
         if (key != KeySentinel) {
             key = HandleKey(key);

@@ -39,10 +39,6 @@ Text Blanks(std::uint16_t count) {
     return Replicate(count, kBlankCode);
 }
 
-Text Cleaned(const Text& text) {
-    return TrimRight(TrimLeft(text));
-}
-
 struct ClassWord {
     const char* Letter;
     const char* Word;
@@ -64,7 +60,7 @@ struct FormField {
 };
 
 bool TakeCallsign() {
-    Entries.CallsignEntry = Cleaned(UpperCase(Entries.FieldBuffer));
+    Entries.CallsignEntry = Trim(UpperCase(Entries.FieldBuffer));
     int length = Entries.CallsignEntry.Length();
     return length >= 3 && length <= 6;
 }
@@ -74,7 +70,7 @@ Text ShownCallsign() {
 }
 
 bool TakeClass() {
-    Text letter = Cleaned(UpperCase(Entries.FieldBuffer));
+    Text letter = Trim(UpperCase(Entries.FieldBuffer));
     if (letter.Empty()) {
         Entries.ClassEntry = Text();
         return true;
@@ -94,7 +90,7 @@ Text ShownClass() {
 }
 
 bool TakeComment() {
-    Entries.CommentEntry = Cleaned(Entries.FieldBuffer);
+    Entries.CommentEntry = Trim(Entries.FieldBuffer);
     int length = Entries.CommentEntry.Length();
     return length >= 4 && length <= 39;
 }
@@ -104,7 +100,7 @@ Text ShownComment() {
 }
 
 bool TakeHours() {
-    Entries.HoursText = Cleaned(Entries.FieldBuffer);
+    Entries.HoursText = Trim(Entries.FieldBuffer);
     if (Entries.HoursText.Empty()) {
         Entries.HoursText = Text("0");
     }
@@ -180,7 +176,7 @@ bool Confirmed() {
         WriteText("  IS THIS OK (Y/N) ? : ");
         SetForeground(kWhite);
         Text ConfirmAnswer = ReadLine();
-        ConfirmAnswer = TrimRight(TrimLeft(UpperCase(ConfirmAnswer)));
+        ConfirmAnswer = Trim(UpperCase(ConfirmAnswer));
         GotoXY(kAnswerColumn, kConfirmRow);
         if (ConfirmAnswer.Empty()) {
             Beep();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/control_codes.h"
 #include "lib/stnutil/runtime_error.h"
 #include "lib/stnutil/text_routines.h"
 
@@ -17,9 +18,6 @@ namespace {
 constexpr int kLineLimit = 39;
 constexpr int kCallsignLimit = 6;
 constexpr int kHoursTextLimit = 4;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kEndOfText = 26;
 constexpr int kNoByte = -1;
 
 constexpr std::uint16_t kLoadSegment = 0x0010;
@@ -73,7 +71,7 @@ void SkipByte(StationFileReader& reader) {
 
 bool AtEndOfText(StationFileReader& reader) {
     const int next = PeekByte(reader);
-    return next == kNoByte || next == kEndOfText;
+    return next == kNoByte || next == control_code::kCtrlZ;
 }
 
 // One line: up to the carriage return, byte 26 or the end of the file, of which the first 39
@@ -84,8 +82,8 @@ BoundedText<kLineLimit> ReadStationLine(StationFileReader& reader) {
     while (!AtEndOfText(reader)) {
         const auto character = static_cast<unsigned char>(PeekByte(reader));
         SkipByte(reader);
-        if (character == kCarriageReturn) {
-            if (PeekByte(reader) == kLineFeed) {
+        if (character == control_code::kCarriageReturn) {
+            if (PeekByte(reader) == control_code::kLineFeed) {
                 SkipByte(reader);
             }
             break;
@@ -93,10 +91,6 @@ BoundedText<kLineLimit> ReadStationLine(StationFileReader& reader) {
         line.Append(character);
     }
     return line;
-}
-
-Text TrimBoth(const Text& text) {
-    return TrimRight(TrimLeft(text));
 }
 
 [[noreturn]] void FailSave(int error_number, int fd, const char* temporary_name, ErrorPlace place) {
@@ -130,8 +124,8 @@ std::string StationFileBytes(const Text& callsign, const Text& license_class, co
     std::string bytes;
     for (const Text* line : {&callsign, &license_class, &comment, &hours_text}) {
         bytes += line->View();
-        bytes += static_cast<char>(kCarriageReturn);
-        bytes += static_cast<char>(kLineFeed);
+        bytes += static_cast<char>(control_code::kCarriageReturn);
+        bytes += static_cast<char>(control_code::kLineFeed);
     }
     return bytes;
 }
@@ -175,32 +169,6 @@ void FlushCurrentDirectory() {
     if (flushed != 0 && flush_error != EINVAL) {
         RuntimeErrorReport(ErrorNumberFromErrno(flush_error), kSaveFlushDirectory);
     }
-}
-
-// The unsigned value of a run of digits in `base`, if every character is one and it fits.
-bool ParseDigits(std::string_view digits, std::uint32_t base, std::uint64_t limit,
-                 std::uint64_t& value) {
-    if (digits.empty()) {
-        return false;
-    }
-    value = 0;
-    for (char character : digits) {
-        std::uint32_t digit = 0;
-        if (character >= '0' && character <= '9') {
-            digit = static_cast<std::uint32_t>(character - '0');
-        } else if (base == 16 && character >= 'A' && character <= 'F') {
-            digit = static_cast<std::uint32_t>(character - 'A' + 10);
-        } else if (base == 16 && character >= 'a' && character <= 'f') {
-            digit = static_cast<std::uint32_t>(character - 'a' + 10);
-        } else {
-            return false;
-        }
-        value = value * base + digit;
-        if (value > limit) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -247,12 +215,11 @@ void LoadStationFile(StationRecord& record) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kLoadOpen);
     }
 
-    record.Callsign =
-        LeftStr(TrimLeft(TrimRight(UpperCase(ReadStationLine(reader)))), kCallsignLimit);
-    record.LicenseClass = TrimBoth(ReadStationLine(reader));
-    record.Comment = TrimBoth(ReadStationLine(reader));
+    record.Callsign = LeftStr(Trim(UpperCase(ReadStationLine(reader))), kCallsignLimit);
+    record.LicenseClass = Trim(ReadStationLine(reader));
+    record.Comment = Trim(ReadStationLine(reader));
     if (!AtEndOfText(reader)) {
-        const Text hours_text = TrimBoth(ReadStationLine(reader));
+        const Text hours_text = Trim(ReadStationLine(reader));
         if (hours_text.Length() < kHoursTextLimit) {
             // At most three characters, so the value fits the field.
             record.HoursToUTC = static_cast<std::int16_t>(ParseInteger(hours_text).Value);
@@ -262,29 +229,4 @@ void LoadStationFile(StationRecord& record) {
     if (close(reader.Fd) != 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kLoadClose);
     }
-}
-
-ParsedInteger ParseInteger(const Text& text) {
-    std::string_view rest = text.View();
-    while (!rest.empty() && rest.front() == ' ') {
-        rest.remove_prefix(1);
-    }
-    bool negative = false;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    std::uint64_t magnitude = 0;
-    const bool parsed = !rest.empty() && rest.front() == '$'
-                            ? ParseDigits(rest.substr(1), 16, 0xFFFFFFFFu, magnitude)
-                            : ParseDigits(rest, 10, 2147483647u, magnitude);
-    if (!parsed) {
-        return ParsedInteger{};
-    }
-    // A hexadecimal value is its 32 bits as a signed number; the sign applies after that.
-    auto bits = static_cast<std::uint32_t>(magnitude);
-    if (negative) {
-        bits = 0u - bits;
-    }
-    return ParsedInteger{static_cast<std::int32_t>(bits), true};
 }

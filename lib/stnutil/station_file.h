@@ -15,11 +15,6 @@ struct StationRecord {
     std::int16_t HoursToUTC = 0;
 };
 
-struct ParsedInteger {
-    std::int32_t Value = 0;
-    bool Valid = false;
-};
-
 // Writes the four texts as the four lines of CALLSIGN.CFG in the current directory, replacing the
 // old file only once the new one is safely on disk. A failure stops the program with
 // RuntimeErrorReport and leaves the old file as it was.
@@ -29,7 +24,3 @@ void SaveStationFile(const Text& callsign, const Text& license_class, const Text
 // Reads and cleans CALLSIGN.CFG from the current directory. The caller has checked with
 // FileExists that it can be opened; a failure to read stops the program with RuntimeErrorReport.
 void LoadStationFile(StationRecord& record);
-
-// The one text-to-integer parse of the system: optional blanks, sign, decimal or $hexadecimal.
-// A failed parse gives the value 0.
-ParsedInteger ParseInteger(const Text& text);

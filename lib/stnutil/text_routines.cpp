@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/control_codes.h"
 #include "platform/console/console.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr int kUpperCaseLimit = 250;
 constexpr std::uint16_t kReplicateLimit = 250;
 constexpr unsigned char kQuestionMark = 63;
 constexpr unsigned char kBlank = 32;
-constexpr unsigned char kBell = 7;
 constexpr int kFileNameLimit = 79;
 
 // Opens the named file for reading and closes it again; true when both worked and it is a file.
@@ -29,6 +29,32 @@ bool OpensForReading(const Text& name) {
     const bool is_file = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
     const bool closed = close(fd) == 0;
     return is_file && closed;
+}
+
+// The unsigned value of a run of digits in `base`, if every character is one and it fits.
+bool ParseDigits(std::string_view digits, std::uint32_t base, std::uint64_t limit,
+                 std::uint64_t& value) {
+    if (digits.empty()) {
+        return false;
+    }
+    value = 0;
+    for (char character : digits) {
+        std::uint32_t digit = 0;
+        if (character >= '0' && character <= '9') {
+            digit = static_cast<std::uint32_t>(character - '0');
+        } else if (base == 16 && character >= 'A' && character <= 'F') {
+            digit = static_cast<std::uint32_t>(character - 'A' + 10);
+        } else if (base == 16 && character >= 'a' && character <= 'f') {
+            digit = static_cast<std::uint32_t>(character - 'a' + 10);
+        } else {
+            return false;
+        }
+        value = value * base + digit;
+        if (value > limit) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -115,5 +141,34 @@ void SetColors(std::int16_t foreground, std::int16_t background, std::int16_t th
 }
 
 void Beep() {
-    WriteText(Text(kBell));
+    WriteText(Text(control_code::kBell));
+}
+
+Text Trim(const Text& text) {
+    return TrimRight(TrimLeft(text));
+}
+
+ParsedInteger ParseInteger(const Text& text) {
+    std::string_view rest = text.View();
+    while (!rest.empty() && rest.front() == ' ') {
+        rest.remove_prefix(1);
+    }
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    std::uint64_t magnitude = 0;
+    const bool parsed = !rest.empty() && rest.front() == '$'
+                            ? ParseDigits(rest.substr(1), 16, 0xFFFFFFFFu, magnitude)
+                            : ParseDigits(rest, 10, 2147483647u, magnitude);
+    if (!parsed) {
+        return ParsedInteger{};
+    }
+    // A hexadecimal value is its 32 bits as a signed number; the sign applies after that.
+    auto bits = static_cast<std::uint32_t>(magnitude);
+    if (negative) {
+        bits = 0u - bits;
+    }
+    return ParsedInteger{static_cast<std::int32_t>(bits), true};
 }

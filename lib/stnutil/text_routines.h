@@ -14,6 +14,8 @@ Text Replicate(std::uint16_t count, std::int16_t character_code);
 // Remove trailing or leading blanks (code 32 only).
 Text TrimRight(const Text& text);
 Text TrimLeft(const Text& text);
+// Removes both.
+Text Trim(const Text& text);
 // The piece from the 1-based position `start` of `count` characters, clamped to the text.
 Text MidStr(const Text& text, std::int16_t start, std::int16_t count);
 Text LeftStr(const Text& text, std::int16_t count);
@@ -23,3 +25,12 @@ bool FileExists(const Text& file_name);
 void SetColors(std::int16_t foreground, std::int16_t background, std::int16_t third_value);
 // Sounds the console bell, leaving the cursor where it is.
 void Beep();
+
+struct ParsedInteger {
+    std::int32_t Value = 0;
+    bool Valid = false;
+};
+
+// The one text-to-integer parse of the system: optional blanks, sign, decimal or $hexadecimal.
+// A failed parse gives the value 0.
+ParsedInteger ParseInteger(const Text& text);

@@ -1,6 +1,7 @@
 #include <deque>
 
 #include "base/control_codes.h"
+#include "base/scan_codes.h"
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
 #include "platform/console/key_decoding.h"
@@ -24,7 +25,7 @@ void PushKey(std::uint8_t code) {
 }
 
 void PushExtendedKey(std::uint8_t scan_code) {
-    waiting_keys.push_back(0);
+    waiting_keys.push_back(::scan_code::kExtendedPrefix);
     waiting_keys.push_back(scan_code);
 }
 

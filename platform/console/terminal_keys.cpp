@@ -8,8 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr char kEscape = '\x1b';
-
 using namespace scan_code;
 
 DecodedKey Extended(std::uint8_t scan_code) {
@@ -87,7 +85,7 @@ void TerminalKeyDecoder::Decode(bool timed_out, std::vector<DecodedKey>& keys) {
     while (!pending_.empty()) {
         const auto lead = static_cast<unsigned char>(pending_.front());
         std::size_t taken = 1;
-        if (lead == kEscape) {
+        if (lead == control_code::kEscape) {
             taken = DecodeEscape(timed_out, keys);
         } else if (lead >= 0x80 && utf8_) {
             taken = DecodeUtf8(timed_out, keys);
@@ -159,7 +157,7 @@ std::size_t TerminalKeyDecoder::DecodeUtf8(bool timed_out, std::vector<DecodedKe
 std::vector<TerminalKeyDecoder::Sequence> CommonKeySequences() {
     std::vector<TerminalKeyDecoder::Sequence> sequences;
     const auto add = [&sequences](std::string_view bytes, std::uint8_t scan_code) {
-        std::string sequence(1, kEscape);
+        std::string sequence(1, static_cast<char>(control_code::kEscape));
         sequence += bytes;
         sequences.push_back({std::move(sequence), Extended(scan_code)});
     };

@@ -23,7 +23,6 @@
 namespace platform::graphics {
 namespace {
 
-constexpr std::int16_t kGrInvalidMode = -10;
 constexpr std::int16_t kDetect = 0;
 constexpr std::int16_t kDetectedDriver = 9;  // any usable display counts as a VGA adapter
 constexpr std::int16_t kDetectedMode = 2;
@@ -259,37 +258,37 @@ std::int16_t GraphResult() {
 Text GraphErrorMsg(std::int16_t error_code) {
     const Kernel& kernel = State();
     switch (error_code) {
-        case 0:
+        case kGrOk:
             return "No error";
-        case -1:
+        case kGrNoInitGraph:
             return "Graphics not installed";
-        case -2:
+        case kGrNotDetected:
             return "Graphics hardware not detected";
-        case -3:
+        case kGrFileNotFound:
             return "Device driver file not found (" + kernel.DriverFileName + ")";
-        case -4:
+        case kGrInvalidDriver:
             return "Invalid device driver file (" + kernel.DriverFileName + ")";
-        case -5:
+        case kGrNoLoadMem:
             return "Not enough memory to load driver";
-        case -6:
+        case kGrNoScanMem:
             return "Out of memory in scan fill";
-        case -7:
+        case kGrNoFloodMem:
             return "Out of memory in flood fill";
-        case -8:
+        case kGrFontNotFound:
             return "Font file not found (" + kernel.FontFileName + ")";
-        case -9:
+        case kGrNoFontMem:
             return "Not enough memory to load font";
-        case -10:
+        case kGrInvalidMode:
             return "Invalid graphics mode for selected driver";
-        case -11:
+        case kGrError:
             return "Graphics error";
-        case -12:
+        case kGrIOError:
             return "Graphics I/O error";
-        case -13:
+        case kGrInvalidFont:
             return "Invalid font file (" + kernel.FontFileName + ")";
-        case -14:
+        case kGrInvalidFontNum:
             return "Invalid font number";
-        case -18:
+        case kGrInvalidVersion:
             return "Invalid version";
         default:
             return "Graphics error (" + IntegerToText(error_code) + ")";
@@ -320,7 +319,7 @@ void ClearViewPort() {
 
 void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) {
     Kernel& kernel = State();
-    if (direction != 0) {
+    if (direction != kHorizontalText) {
         // Only horizontal text is drawn.
         Fail(kGrError);
         return;
@@ -340,7 +339,8 @@ void SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) 
 }
 
 void SetTextJustify(std::int16_t horizontal, std::int16_t vertical) {
-    if (horizontal < 0 || horizontal > 2 || vertical < 0 || vertical > 2) {
+    if (horizontal < kLeftText || horizontal > kRightText || vertical < kBottomText ||
+        vertical > kTopText) {
         Fail(kGrError);
         return;
     }

@@ -22,9 +22,26 @@ inline constexpr std::int16_t kGrNoInitGraph = -1;
 inline constexpr std::int16_t kGrNotDetected = -2;
 inline constexpr std::int16_t kGrFileNotFound = -3;
 inline constexpr std::int16_t kGrInvalidDriver = -4;
+inline constexpr std::int16_t kGrNoLoadMem = -5;
+inline constexpr std::int16_t kGrNoScanMem = -6;
+inline constexpr std::int16_t kGrNoFloodMem = -7;
+inline constexpr std::int16_t kGrFontNotFound = -8;
+inline constexpr std::int16_t kGrNoFontMem = -9;
+inline constexpr std::int16_t kGrInvalidMode = -10;
 inline constexpr std::int16_t kGrError = -11;
+inline constexpr std::int16_t kGrIOError = -12;
 inline constexpr std::int16_t kGrInvalidFont = -13;
 inline constexpr std::int16_t kGrInvalidFontNum = -14;
+inline constexpr std::int16_t kGrInvalidVersion = -18;
+
+// The text directions of SetTextStyle, and the justifications of SetTextJustify.
+inline constexpr std::int16_t kHorizontalText = 0;
+inline constexpr std::int16_t kVerticalText = 1;
+inline constexpr std::int16_t kLeftText = 0;
+inline constexpr std::int16_t kCentreText = 1;
+inline constexpr std::int16_t kRightText = 2;
+inline constexpr std::int16_t kBottomText = 0;
+inline constexpr std::int16_t kTopText = 2;
 
 std::int16_t RegisterDriver(const GraphDriver& driver);
 std::int16_t RegisterFont(const StrokeFont& font);

@@ -72,12 +72,12 @@ Layout LayOut(const TextStyle& style, const TextJustification& justification, in
     const int width = layout.Across.Pixels(advance_units);
     const int height = layout.Down.Pixels(font.BaselineY - font.CapTopY);
 
-    layout.Left = x - (justification.Horizontal == 1 ? width / 2 : 0) -
-                  (justification.Horizontal == 2 ? width : 0);
+    layout.Left = x - (justification.Horizontal == kCentreText ? width / 2 : 0) -
+                  (justification.Horizontal == kRightText ? width : 0);
     int top = y;
-    if (justification.Vertical == 0) {
+    if (justification.Vertical == kBottomText) {
         top = y - height;
-    } else if (justification.Vertical == 1) {
+    } else if (justification.Vertical == kCentreText) {
         top = y - height / 2;
     }
     layout.Baseline = top + height;

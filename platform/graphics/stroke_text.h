@@ -12,6 +12,7 @@
 
 #include "base/bounded_text.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/graph.h"
 #include "platform/graphics/stroke_font.h"
 
 namespace platform::graphics {
@@ -22,8 +23,8 @@ struct TextStyle {
 };
 
 struct TextJustification {
-    int Horizontal = 0;  // 0 left, 1 centre, 2 right
-    int Vertical = 2;    // 0 bottom, 1 centre, 2 top
+    int Horizontal = kLeftText;
+    int Vertical = kTopText;
 };
 
 // Strokes `text` at the point (x, y) in `colour`, drawing only inside `clip`. Characters outside

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/stnutil/station_file.h"
+#include "lib/stnutil/text_routines.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/reference_parse.h"
 

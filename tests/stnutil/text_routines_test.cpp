@@ -7,8 +7,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <string>
 
 #include "platform/console/console.h"
@@ -79,20 +83,90 @@ TEST(TrimTest, RemovesOnlyCode32FromItsEnd) {
         Text input;
         Text right_trimmed;
         Text left_trimmed;
+        Text trimmed;
     };
     const Row rows[] = {
-        {"blanks both sides", "  ab  ", "  ab", "ab  "},
-        {"blanks only", "   ", "", ""},
-        {"empty", "", "", ""},
-        {"tab is not a blank", "\tab\t", "\tab\t", "\tab\t"},
+        {"blanks both sides", "  ab  ", "  ab", "ab  ", "ab"},
+        {"blanks only", "   ", "", "", ""},
+        {"empty", "", "", "", ""},
+        {"tab is not a blank", "\tab\t", "\tab\t", "\tab\t", "\tab\t"},
         {"code 0 and 255 are not blanks", Bytes({0, 32, 255}), Bytes({0, 32, 255}),
-         Bytes({0, 32, 255})},
-        {"inner blanks stay", " a b ", " a b", "a b "},
+         Bytes({0, 32, 255}), Bytes({0, 32, 255})},
+        {"inner blanks stay", " a b ", " a b", "a b ", "a b"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(TrimRight(row.input), row.right_trimmed);
         EXPECT_EQ(TrimLeft(row.input), row.left_trimmed);
+        EXPECT_EQ(Trim(row.input), row.trimmed);
+    }
+}
+
+TEST(ParseIntegerTest, AcceptsOnlyTheWholeText) {
+    struct Row {
+        Text text;
+        bool valid;
+        std::int32_t value;
+    };
+    const Row rows[] = {
+        {"0", true, 0},
+        {"-5", true, -5},
+        {"+3", true, 3},
+        {"05", true, 5},
+        {"   -7", true, -7},
+        {"$C", true, 12},
+        {"$c", true, 12},
+        {"-$10", true, -16},
+        {"+$aF", true, 175},
+        {"000000000012", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483647", true, -2147483647},
+        {"$FFFFFFFF", true, -1},
+        {"$000000000001", true, 1},
+        {"-$80000000", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"$", false, 0},
+        {"-$", false, 0},
+        {"12x", false, 0},
+        {"x", false, 0},
+        {"5.0", false, 0},
+        {"-7 ", false, 0},
+        {"- 7", false, 0},
+        {"--7", false, 0},
+        {"$G", false, 0},
+        {"$ C", false, 0},
+        {"\t7", false, 0},
+        {"1$0", false, 0},
+    };
+    for (const Row& row : rows) {
+        const ParsedInteger parsed = ParseInteger(row.text);
+        EXPECT_EQ(parsed.Valid, row.valid) << "\"" << row.text.View() << "\"";
+        EXPECT_EQ(parsed.Value, row.value) << "\"" << row.text.View() << "\"";
+    }
+}
+
+TEST(ParseIntegerTest, ReadsBackRandomDecimalAndHexadecimalTexts) {
+    constexpr std::uint32_t kSeed = 20240601;
+    std::cout << "ParseInteger random cases, seed " << kSeed << "\n";
+    std::mt19937 generator(kSeed);
+    std::uniform_int_distribution<std::int32_t> values(-2147483647, 2147483647);
+    for (int i = 0; i < 1000; ++i) {
+        const std::int32_t value = values(generator);
+        const ParsedInteger decimal = ParseInteger(IntegerToText(value));
+        EXPECT_TRUE(decimal.Valid) << value;
+        EXPECT_EQ(decimal.Value, value);
+
+        char hex[16] = {};
+        std::snprintf(hex, sizeof hex, "$%X", static_cast<std::uint32_t>(value));
+        const ParsedInteger hexadecimal = ParseInteger(Text(hex));
+        EXPECT_TRUE(hexadecimal.Valid) << hex;
+        EXPECT_EQ(hexadecimal.Value, value) << hex;
     }
 }
 
