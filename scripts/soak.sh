@@ -15,8 +15,8 @@ hours="${3:-48}"
 bin="$(cd "${4:-$root/build/release/bin}" && pwd)"
 start="2026-02-27 23:58:00"
 alarm="0001"
-faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-[[ -e "$faketime_library" ]] || { echo "libfaketime not found: install faketime" >&2; exit 1; }
+faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1}"
+[[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
 work="$(mktemp -d)"
 clock_pid=""
@@ -29,13 +29,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# libfaketime scales only waits of a second or more; the shim scales the clock's shorter ones.
-cc -shared -fPIC -O2 -o "$work/wait_speed.so" "$root/scripts/soak/wait_speed.c"
-g++ -std=c++20 -O2 -I "$root" -o "$work/tune_count" "$root/scripts/soak/tune_count.cpp"
+# The soak's tools are built with the programs (bench/soak).
+for tool in soak_tune_count soak_wait_speed.so; do
+    [[ -e "$bin/$tool" ]] || { echo "no $bin/$tool: build the release preset first" >&2; exit 1; }
+done
 
 # The sound of days would fill the disk: it goes through a pipe to the tune counter instead.
 mkfifo -m 600 "$work/sound.f32"
-"$work/tune_count" <"$work/sound.f32" >"$work/tunes.txt" &
+"$bin/soak_tune_count" <"$work/sound.f32" >"$work/tunes.txt" &
 listener_pid=$!
 
 # SDL's disk driver paces itself with a sleep of this many (faked) milliseconds per 1024-sample
@@ -50,7 +51,7 @@ cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 (cd "$work" && exec env TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$work/sound.f32" SDL_DISKAUDIODELAY="$audio_delay_ms" \
     STN_TRACE_FRAMES="$work/frames.txt" STN_SOAK_SPEED="$speed" \
-    LD_PRELOAD="$work/wait_speed.so:$faketime_library" FAKETIME="@$start x$speed" \
+    LD_PRELOAD="$bin/soak_wait_speed.so:$faketime_library" FAKETIME="@$start x$speed" \
     "$bin/stnclock-$build" MT "$alarm" </dev/null >"$work/output.txt" 2>&1) &
 clock_pid=$!
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/sound/sound_measure.h"
+#include "tests/support/sound_measure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/graphics/graph.h"
 #include "platform/sound/speaker_test_seam.h"
 #include "tests/clock/clock_display_fixture.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace clock_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "clock/clock_state.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace {
 

@@ -9,14 +9,15 @@
 #include <fstream>
 #include <string>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using stnutil_testing::ShellRun;
-using stnutil_testing::RunShell;
+using test_support::RunShell;
+using test_support::ShellRun;
 
 class ClockProcessTest : public ::testing::TestWithParam<const char*> {
   protected:
@@ -25,11 +26,7 @@ class ClockProcessTest : public ::testing::TestWithParam<const char*> {
         ASSERT_NE(bin_dir, nullptr);
         program_ = fs::path(bin_dir) / (std::string("stnclock-") + GetParam());
         ASSERT_TRUE(fs::exists(program_)) << program_;
-        char pattern[] = "/tmp/stnclock-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     ShellRun Run(const std::string& environment, const std::string& arguments) {
         return RunShell("cd '" + folder_.string() + "' && env " + environment + " '" +
@@ -37,7 +34,8 @@ class ClockProcessTest : public ::testing::TestWithParam<const char*> {
     }
 
     fs::path program_;
-    fs::path folder_;
+    test_support::ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
 };
 
 TEST_P(ClockProcessTest, WithoutStationFileAsksForTheSetupProgram) {

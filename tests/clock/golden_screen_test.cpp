@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -27,9 +27,9 @@ class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
         const char* inherited = std::getenv("ASAN_OPTIONS");
         const std::string asan_options = std::string(inherited != nullptr ? inherited : "") +
                                          ":detect_leaks=0:verify_asan_link_order=0";
-        const auto run = stnutil_testing::RunShell("ASAN_OPTIONS='" + asan_options + "' '" +
-                                                   source + "/scripts/screenshots.sh' '" + bin +
-                                                   "' '" + shots_->Path().string() + "' 2>&1");
+        const auto run = test_support::RunShell("ASAN_OPTIONS='" + asan_options + "' '" + source +
+                                                "/scripts/screenshots.sh' '" + bin + "' '" +
+                                                shots_->Path().string() + "' 2>&1");
         script_output_ = new std::string(run.Output);
     }
     static void TearDownTestSuite() {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "clock/clock_options.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -16,9 +16,9 @@ namespace {
 // What `iconv -f CP437` makes of each of `codes`; empty when iconv fails.
 std::u32string IconvGlyphs(const std::string& codes) {
     const test_support::ScratchFolder folder;
-    stnutil_testing::WriteFileBytes(folder / "codes", codes);
-    const auto run = stnutil_testing::RunShell("iconv -f CP437 -t UTF-32LE '" +
-                                               (folder / "codes").string() + "'");
+    test_support::WriteFileBytes(folder / "codes", codes);
+    const auto run =
+        test_support::RunShell("iconv -f CP437 -t UTF-32LE '" + (folder / "codes").string() + "'");
     std::u32string glyphs;
     for (std::size_t i = 0; run.ExitCode == 0 && i + 3 < run.Output.size(); i += 4) {
         char32_t glyph = 0;

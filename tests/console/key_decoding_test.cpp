@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace platform {
 
@@ -37,9 +37,7 @@ struct TerminalCase {
     std::vector<DecodedKey> Keys;
 };
 
-void PrintTo(const TerminalCase& row, std::ostream* out) {
-    *out << row.Name;
-}
+using test_support::PrintTo;
 
 class TerminalKeyDecoderTest : public ::testing::TestWithParam<TerminalCase> {};
 
@@ -116,10 +114,6 @@ struct StreamCase {
     std::string Bytes;
     std::vector<DecodedKey> Keys;
 };
-
-void PrintTo(const StreamCase& row, std::ostream* out) {
-    *out << row.Name;
-}
 
 class StreamKeyDecoderTest : public ::testing::TestWithParam<StreamCase> {};
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/console/console_fixture.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -87,9 +87,7 @@ struct LineCase {
     std::string Line;
 };
 
-void PrintTo(const LineCase& row, std::ostream* out) {
-    *out << row.Name;
-}
+using test_support::PrintTo;
 
 class ReadLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -165,10 +163,6 @@ struct BreakCase {
     const char* Name;
     void (*Act)();
 };
-
-void PrintTo(const BreakCase& row, std::ostream* out) {
-    *out << row.Name;
-}
 
 class BreakCheckTest : public ConsoleTest, public ::testing::WithParamInterface<BreakCase> {};
 

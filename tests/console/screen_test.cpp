@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/console/console_fixture.h"
-#include "tests/row_name.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ struct WriteCase {
     int Bells;
 };
 
-void PrintTo(const WriteCase& row, std::ostream* out) {
-    *out << row.Name;
-}
+using test_support::PrintTo;
 
 class WriteCodesTest : public ConsoleTest, public ::testing::WithParamInterface<WriteCase> {};
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/row_name.h"
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string ShellOutput(const std::string& command) {
-    return stnutil_testing::RunShell(command).Output;
+    return test_support::RunShell(command).Output;
 }
 
 // The number a shell line wrote into `path`; -1 when there is none, so an empty or missing file
 // cannot pass for exit code 0.
 int NumberInFile(const fs::path& path) {
-    const std::string text = stnutil_testing::FileBytes(path);
+    const std::string text = test_support::FileBytes(path);
     int number = -1;
     std::from_chars(text.data(), text.data() + text.size(), number);
     return number;
@@ -92,8 +92,8 @@ class TmuxPane {
     }
     int ExitCode() const { return NumberInFile(folder_ / "code"); }
     bool SettingsKept() const {
-        const std::string before = stnutil_testing::FileBytes(folder_ / "before");
-        return !before.empty() && before == stnutil_testing::FileBytes(folder_ / "after");
+        const std::string before = test_support::FileBytes(folder_ / "before");
+        return !before.empty() && before == test_support::FileBytes(folder_ / "after");
     }
 
   private:
@@ -124,9 +124,7 @@ struct EndingCase {
     const char* LastRow;  // where the output ends and the shell's continues
 };
 
-void PrintTo(const EndingCase& row, std::ostream* out) {
-    *out << row.Name;
-}
+using test_support::PrintTo;
 
 class TerminalEndingTest : public ::testing::TestWithParam<EndingCase> {};
 

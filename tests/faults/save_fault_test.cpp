@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class SaveFaultTest : public ::testing::Test {
     void StartWithOldFile() const {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directory(folder_);
-        stnutil_testing::WriteFileBytes(folder_ / kStationFile, kOldBytes);
+        test_support::WriteFileBytes(folder_ / kStationFile, kOldBytes);
     }
 
     // Runs the save of the new texts in the station folder with the shim set by `settings`.
@@ -93,20 +93,18 @@ class SaveFaultTest : public ::testing::Test {
         }
         close(output_pipe[1]);
         ToolRun run;
-        run.output = stnutil_testing::ReadToEnd(output_pipe[0]);
+        run.output = test_support::ReadToEnd(output_pipe[0]);
         close(output_pipe[0]);
         int status = 0;
         waitpid(child, &status, 0);
         run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.shim_log = stnutil_testing::FileBytes(log);
+        run.shim_log = test_support::FileBytes(log);
         return run;
     }
 
-    std::string StationBytes() const { return stnutil_testing::FileBytes(folder_ / kStationFile); }
-    std::vector<std::string> FolderEntries() const {
-        return stnutil_testing::FolderEntries(folder_);
-    }
+    std::string StationBytes() const { return test_support::FileBytes(folder_ / kStationFile); }
+    std::vector<std::string> FolderEntries() const { return test_support::FolderEntries(folder_); }
 
     std::string tool_;
     std::string shim_;

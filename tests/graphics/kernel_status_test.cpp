@@ -13,6 +13,7 @@
 #include "platform/graphics/graph_driver.h"
 #include "platform/graphics/stroke_font.h"
 #include "tests/graphics/graph_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace graphics_test {
 namespace {
@@ -162,16 +163,6 @@ TEST_F(StatusTest, OpensEachServedPairAtItsSize) {
 
 class DriverFileTest : public GraphicsTest {
   protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        char pattern[] = "/tmp/graph-driver-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder_);
-        GraphicsTest::TearDown();
-    }
     std::int16_t Detect(const std::string& path) {
         std::int16_t driver = 0;
         std::int16_t mode = 0;
@@ -179,7 +170,8 @@ class DriverFileTest : public GraphicsTest {
         EXPECT_EQ(GraphResult(), driver) << "the status is written into the driver";
         return driver;
     }
-    std::string folder_;
+    test_support::ScratchFolder scratch_;
+    std::string folder_ = scratch_.Path().string();
 };
 
 TEST_F(DriverFileTest, AMissingDriverFileIsNamed) {

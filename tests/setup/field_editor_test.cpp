@@ -9,8 +9,8 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
-#include "tests/row_name.h"
 #include "tests/setup/unexpected_exit_guard.h"
+#include "tests/support/row_name.h"
 
 namespace {
 
@@ -84,9 +84,7 @@ const EditCase kEditCases[] = {
      "ab", "ab", 0},
 };
 
-void PrintTo(const EditCase& edit, std::ostream* out) {
-    *out << edit.Name;
-}
+using test_support::PrintTo;
 
 class KeyStreamTest : public FieldEditorTest, public ::testing::WithParamInterface<EditCase> {};
 

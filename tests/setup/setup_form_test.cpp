@@ -12,9 +12,10 @@
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
 #include "setup/setup_entries.h"
-#include "tests/row_name.h"
 #include "tests/setup/unexpected_exit_guard.h"
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 using platform::testing::BellCount;
 using platform::testing::CellAt;
 using platform::testing::QueueKeys;
-using stnutil_testing::FileBytesIfThere;
-using stnutil_testing::WriteFileBytes;
+using test_support::FileBytesIfThere;
+using test_support::WriteFileBytes;
 
 constexpr const char* kOldFile = "OLD1\r\nGeneral\r\nthe file before\r\n3\r\n";
 
@@ -31,20 +32,11 @@ constexpr const char* kOldFile = "OLD1\r\nGeneral\r\nthe file before\r\n3\r\n";
 class SetupFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stnprep-form-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_folder_ = fs::current_path();
-        fs::current_path(folder_);
         setup_testing::GuardAgainstUnexpectedEnd();
         platform::testing::UseTestConsole(clock_);
         Entries = SetupEntries{};
     }
-    void TearDown() override {
-        platform::testing::StopTestConsole();
-        fs::current_path(previous_folder_);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { platform::testing::StopTestConsole(); }
 
     std::optional<std::string> SavedFile() const {
         return FileBytesIfThere(folder_ / "CALLSIGN.CFG");
@@ -65,8 +57,8 @@ class SetupFormTest : public ::testing::Test {
     }
 
     platform::FakeTimeSource clock_{platform::LocalReading{}};
-    fs::path folder_;
-    fs::path previous_folder_;
+    test_support::ScratchWorkingFolder scratch_;
+    fs::path folder_ = scratch_.Path();
 };
 
 struct SessionCase {
@@ -95,9 +87,7 @@ const SessionCase kSessionCases[] = {
      "W2BBB\r\n\r\nsecond pass\r\n2\r\n", 0},
 };
 
-void PrintTo(const SessionCase& session, std::ostream* out) {
-    *out << session.Name;
-}
+using test_support::PrintTo;
 
 class SessionTest : public SetupFormTest, public ::testing::WithParamInterface<SessionCase> {};
 
@@ -203,10 +193,6 @@ const LeaveCase kLeaveCases[] = {
     {"AfterAnsweringNo", "q1abc\rg\rabcd\r1\rn\r", false},
     {"CtrlBreakInClass", "q1abc\r", true},
 };
-
-void PrintTo(const LeaveCase& leave, std::ostream* out) {
-    *out << leave.Name;
-}
 
 class LeaveFormDeathTest : public SetupFormTest, public ::testing::WithParamInterface<LeaveCase> {};
 

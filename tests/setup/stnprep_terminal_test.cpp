@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using stnutil_testing::FileBytesIfThere;
-using stnutil_testing::RunShell;
+using test_support::FileBytesIfThere;
+using test_support::RunShell;
 
 constexpr const char* kSession = "q1abc\rg\rPortable station\r-5\r";
 constexpr const char* kSavedFile = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
@@ -346,7 +346,7 @@ TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
     terminal.Type("y\r");
     ASSERT_EQ(WaitForExitCode(), 0);
 
-    stnutil_testing::ShellRun clock =
+    test_support::ShellRun clock =
         RunShell("cd " + ShellQuote(folder_.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
                  ShellQuote((bin_dir_ / "stnclock-vga").string()) + " 2>&1");
     EXPECT_NE(clock.Output.find("Graphics init error: Graphics hardware not detected"),
@@ -356,7 +356,7 @@ TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
 }
 
 TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
-    stnutil_testing::WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
+    test_support::WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
     TmuxTerminal terminal(80, 25,
                           StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/row_name.h"
 #include "tests/sound/sound_capture.h"
+#include "tests/support/row_name.h"
 
 namespace {
 

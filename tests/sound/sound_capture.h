@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/sound/sound_measure.h"
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/sound_measure.h"
 
 namespace sound_measure {
 
@@ -77,7 +77,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
     ProgramRun run;
     run.Took = std::chrono::steady_clock::now() - started;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = stnutil_testing::FileBytes(output_file);
+    run.Output = test_support::FileBytes(output_file);
     return run;
 }
 
@@ -86,7 +86,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
 inline std::string DecodedMorse(const fs::path& sound) {
     const fs::path converted = sound.parent_path() / "decoder-input.raw";
     const std::string text =
-        stnutil_testing::RunShell(
+        test_support::RunShell(
             "sox -t raw -r 48000 -e floating-point -b 32 -c 1 '" + sound.string() +
             "' -t raw -r 22050 -e signed-integer -b 16 -c 1 '" + converted.string() +
             "' pad 0 3 && multimon-ng -q -c -a MORSE_CW -d 75 -g 200 -y -t raw '" +

@@ -14,8 +14,8 @@
 #include "platform/console/console_test_seam.h"
 #include "platform/sound/speaker_test_seam.h"
 #include "platform/sound/tone_timeline.h"
-#include "tests/row_name.h"
-#include "tests/sound/sound_measure.h"
+#include "tests/support/row_name.h"
+#include "tests/support/sound_measure.h"
 
 namespace {
 
@@ -72,9 +72,7 @@ struct DelayCase {
     std::chrono::milliseconds Expected{0};     // from the first call to the last one's return
 };
 
-void PrintTo(const DelayCase& row, std::ostream* out) {
-    *out << row.Name;
-}
+using test_support::PrintTo;
 
 class DelayTest : public SpeakerTest, public ::testing::WithParamInterface<DelayCase> {};
 

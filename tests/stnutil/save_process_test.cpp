@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder
     }
     close(output_pipe[1]);
     ToolRun run;
-    run.output = stnutil_testing::ReadToEnd(output_pipe[0]);
+    run.output = test_support::ReadToEnd(output_pipe[0]);
     close(output_pipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -93,13 +93,11 @@ class SaveProcessTest : public ::testing::Test {
     }
 
     void WriteOldFile(mode_t mode) const {
-        stnutil_testing::WriteFileBytes(folder_ / kStationFile, kOldBytes);
+        test_support::WriteFileBytes(folder_ / kStationFile, kOldBytes);
         ASSERT_EQ(chmod((folder_ / kStationFile).c_str(), mode), 0);
     }
-    std::string StationBytes() const { return stnutil_testing::FileBytes(folder_ / kStationFile); }
-    std::vector<std::string> FolderEntries() const {
-        return stnutil_testing::FolderEntries(folder_);
-    }
+    std::string StationBytes() const { return test_support::FileBytes(folder_ / kStationFile); }
+    std::vector<std::string> FolderEntries() const { return test_support::FolderEntries(folder_); }
 
     std::string tool_;
     std::filesystem::path folder_;

@@ -14,7 +14,8 @@
 
 #include "lib/stnutil/runtime_error.h"
 #include "platform/console/console_test_seam.h"
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -23,33 +24,24 @@ using ::testing::ElementsAre;
 // Each test runs in a fresh folder of its own, as the programs use the current folder.
 class StationFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/stnutil-station-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        previous_directory_ = std::filesystem::current_path();
-        std::filesystem::current_path(directory_);
-        platform::testing::UseTestConsole(clock_);
-    }
+    void SetUp() override { platform::testing::UseTestConsole(clock_); }
     void TearDown() override {
         platform::testing::StopTestConsole();
-        std::filesystem::current_path(previous_directory_);
         std::filesystem::permissions(directory_ / kStationFileName,
                                      std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add, ignored_error_);
-        std::filesystem::remove_all(directory_);
     }
 
     static void WriteStationBytes(const std::string& bytes) {
-        stnutil_testing::WriteFileBytes(kStationFileName, bytes);
+        test_support::WriteFileBytes(kStationFileName, bytes);
     }
-    static std::string StationBytes() { return stnutil_testing::FileBytes(kStationFileName); }
+    static std::string StationBytes() { return test_support::FileBytes(kStationFileName); }
     std::vector<std::string> FolderEntries() const {
-        return stnutil_testing::FolderEntries(directory_);
+        return test_support::FolderEntries(directory_);
     }
 
-    std::filesystem::path directory_;
-    std::filesystem::path previous_directory_;
+    test_support::ScratchWorkingFolder scratch_;
+    std::filesystem::path directory_ = scratch_.Path();
     std::error_code ignored_error_;
     platform::FakeTimeSource clock_{platform::LocalReading{}};
 };
@@ -153,7 +145,7 @@ TEST_F(StationFileSaveTest, WritesTheExampleFileByteForByte) {
     ASSERT_NE(source_dir, nullptr) << "STN_SOURCE_DIR names the source tree";
     const std::filesystem::path example =
         std::filesystem::path(source_dir) / "docs/example/CALLSIGN.CFG";
-    const std::string expected = stnutil_testing::FileBytes(example);
+    const std::string expected = test_support::FileBytes(example);
     ASSERT_EQ(expected.size(), 38u);
 
     SaveStationFile("Q1ABC", "General", "Portable station", "-5");

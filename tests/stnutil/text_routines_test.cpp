@@ -17,7 +17,8 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
-#include "tests/stnutil/folder_files.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -219,25 +220,21 @@ int OpenDescriptorCount() {
 class FileExistsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/stnutil-exists-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
         std::filesystem::create_directory(directory_ / "folder");
         WriteFile("readable", "QRV\r\n");
         WriteFile("ab", "short name\r\n");
         WriteFile(CutName(), "long name\r\n");
         ASSERT_EQ(mkfifo((directory_ / "pipe").c_str(), 0644), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
     void WriteFile(const std::string& name, const std::string& contents) const {
-        stnutil_testing::WriteFileBytes(directory_ / name, contents);
+        test_support::WriteFileBytes(directory_ / name, contents);
     }
     Text PathOf(const std::string& name) const { return Text((directory_ / name).string()); }
     // The name whose path in the folder is exactly 79 characters long.
     std::string CutName() const { return std::string(79 - directory_.string().size() - 1, 'n'); }
 
-    std::filesystem::path directory_;
+    test_support::ScratchFolder scratch_;
+    std::filesystem::path directory_ = scratch_.Path();
 };
 
 TEST_F(FileExistsTest, AnswersWithoutLeavingAnythingBehind) {

@@ -22,4 +22,13 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+ScratchWorkingFolder::ScratchWorkingFolder() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(Path());
+}
+
+ScratchWorkingFolder::~ScratchWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 }  // namespace test_support

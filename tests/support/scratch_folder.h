@@ -22,4 +22,17 @@ class ScratchFolder {
     std::filesystem::path path_;
 };
 
+// A scratch folder that is the current folder until it is removed, as the programs keep their
+// files in the current folder.
+class ScratchWorkingFolder : public ScratchFolder {
+  public:
+    ScratchWorkingFolder();
+    ~ScratchWorkingFolder();
+    ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
+    ScratchWorkingFolder& operator=(const ScratchWorkingFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace test_support

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tests/sound/sound_measure.h"
+#include "tests/support/sound_measure.h"
 
 namespace {
 

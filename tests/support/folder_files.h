@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace stnutil_testing {
+namespace test_support {
 
 // A file's bytes, or nothing when it cannot be opened (it is missing, say).
 inline std::optional<std::string> FileBytesIfThere(const std::filesystem::path& path) {
@@ -78,4 +78,4 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     return names;
 }
 
-}  // namespace stnutil_testing
+}  // namespace test_support
