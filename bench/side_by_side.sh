@@ -21,7 +21,7 @@ xclock_pid=""
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
     done
     rm -rf "$work"
 }
@@ -53,6 +53,8 @@ measure_idle() {
 # its frame trace just after its first face is shown. Prints the milliseconds between the two.
 startup_ms() {
     local run=$1 trace="$work/frames-$1.txt" started="$work/started-$1"
+    # The inner shell expands its own variables.
+    # shellcheck disable=SC2016
     (cd "$work" && exec env STN_TRACE_FRAMES="$trace" bash -c \
         'echo "$EPOCHREALTIME" >"$0"; exec "$@" </dev/null >/dev/null 2>&1' \
         "$started" "$bin/stnclock-$build") &

@@ -23,9 +23,9 @@ clock_pid=""
 listener_pid=""
 cleanup() {
     for pid in "$clock_pid" "$listener_pid"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
     done
-    [[ -n "${SOAK_KEEP:-}" ]] && echo "files kept in $work" || rm -rf "$work"
+    if [[ -n "${SOAK_KEEP:-}" ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (checks in .clang-tidy) and cppcheck over the project's own sources as a build
-# compiled them, and fails when either reports anything. The release preset's tests run it.
+# compiled them, and shellcheck over its scripts; fails when any of them reports anything. The
+# release preset's tests run it.
 #
 #   scripts/static-checks.sh build/release
 set -uo pipefail
@@ -8,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: static-checks.sh BUILD_DIR}" && pwd)"
 database="$build/compile_commands.json"
 jobs="${STN_CHECK_JOBS:-$(nproc)}"
-cd "$root"
+cd "$root" || exit 1
 
 # The first of the given commands that is installed.
 find_tool() {
@@ -51,6 +52,24 @@ run_cppcheck() {
         -j "$jobs" --quiet --template='{file}:{line}:{column}: {severity}: {message} [{id}]'
 }
 
+# Every shell script of the tree: named .sh or .bash, or starting with a shell's #! line.
+own_scripts() {
+    find "$root" \( -path "$root/build" -o -path "$build" -o -path "$root/.git" \) -prune -o \
+        -type f -print | sort | while read -r file; do
+        case "$file" in
+            *.sh | *.bash) echo "$file" ;;
+            *) head -n 1 "$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh\b' && echo "$file" ;;
+        esac
+    done
+}
+
+run_shellcheck() {
+    local shellcheck
+    shellcheck="$(find_tool shellcheck)" || return 1
+    # -x with the scripts' own folders follows what each one sources.
+    own_scripts | xargs -d '\n' "$shellcheck" -x -P SCRIPTDIR -f gcc
+}
+
 [[ -f "$database" ]] || {
     echo "static-checks: no $database; configure the build first" >&2
     exit 1
@@ -60,6 +79,8 @@ echo "clang-tidy over $(own_sources | wc -l) files"
 run_clang_tidy || status=1
 echo "cppcheck"
 run_cppcheck || status=1
+echo "shellcheck over $(own_scripts | wc -l) scripts"
+run_shellcheck || status=1
 if [[ $status -eq 0 ]]; then
     echo "static checks: clean"
 fi

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need a real X server: starts Xvfb on the first free display number
 # from FIRST to LAST, waits until it answers, and exports DISPLAY (with no Wayland display or SDL
 # video driver left to be chosen instead); xvfb_pid holds its process.

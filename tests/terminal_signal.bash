@@ -3,6 +3,7 @@
 # signal, not killed by the signal, and that the terminal's settings (`stty -g` in that terminal)
 # are the same afterwards as before.
 # The caller sets `work` (a scratch folder) and `socket` (the tmux server's name).
+# shellcheck disable=SC2154
 
 source "$(dirname "${BASH_SOURCE[0]}")/process_test.bash"
 

@@ -17,7 +17,7 @@ clock_pid=""
 xclock_pid=""
 cleanup() {
     for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
-        [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
     done
     rm -rf "$work"
 }

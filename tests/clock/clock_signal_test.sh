@@ -11,8 +11,8 @@ socket="stnclock-signal-test-$$"
 xvfb_pid=""
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
+    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 source "$here/../terminal_signal.bash"

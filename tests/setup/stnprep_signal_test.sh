@@ -9,7 +9,7 @@ work="$(mktemp -d)"
 socket="stnprep-signal-test-$$"
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
-    [[ -n "${KEEP_WORK:-}" ]] && echo "kept $work" || rm -rf "$work"
+    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 source "$here/../terminal_signal.bash"
