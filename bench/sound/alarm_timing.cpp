@@ -3,9 +3,6 @@
 //
 //   build/release/bin/bench_alarm_timing [runs]
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -17,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/sound_measure.h"
 
 namespace {
@@ -25,24 +24,15 @@ namespace fs = std::filesystem;
 
 // Runs the tune driver with the disk driver writing to `sound`; gives the wall time it took.
 double PlayTune(const fs::path& driver, const fs::path& sound) {
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
-        if (freopen("/dev/null", "r", stdin) == nullptr) {
-            _exit(126);
-        }
-        execl(driver.c_str(), driver.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the tune driver failed\n");
+    test_support::ProgramSetup setup;
+    setup.Arguments = {driver.string()};
+    setup.Added = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}};
+    const test_support::ProgramRun run = test_support::RunProgram(setup);
+    if (run.ExitCode != 0) {
+        std::fprintf(stderr, "the tune driver failed: %s\n", run.Errors.c_str());
         std::exit(1);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return run.Took.count();
 }
 
 // The runs asked for on the command line, at least one (three when none are asked for);
@@ -69,8 +59,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path driver = fs::read_symlink("/proc/self/exe").parent_path() / "sound_tune_driver";
-    const fs::path sound =
-        fs::temp_directory_path() / ("stn-alarm-timing-" + std::to_string(getpid()) + ".raw");
+    const test_support::ScratchFolder scratch;
+    const fs::path sound = scratch / "tune.raw";
     const auto expected = sound_measure::ExpectedAlarmStretches();
 
     std::vector<double> errors_ms;
@@ -99,7 +89,6 @@ int main(int argc, char** argv) {
             "program took %.3f s\n",
             run, start_ms, run_worst_ms, wall_s);
     }
-    fs::remove(sound);
 
     std::sort(errors_ms.begin(), errors_ms.end());
     std::printf(

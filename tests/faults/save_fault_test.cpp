@@ -2,13 +2,9 @@
 // fail, or kills it just before a call, and checks what the save leaves: the old file whole or
 // the new file whole, never a mix and never no file, no temporary file, and the right error line.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +13,8 @@
 #include <vector>
 
 #include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -28,13 +26,6 @@ const char* const kStationFile = "CALLSIGN.CFG";
 const char* const kOldBytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
 const char* const kNewBytes = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
 
-struct ToolRun {
-    bool killed = false;
-    int exit_code = -1;
-    std::string output;
-    std::string shim_log;
-};
-
 class SaveFaultTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,16 +33,7 @@ class SaveFaultTest : public ::testing::Test {
         ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR names the folder of the built programs";
         tool_ = std::string(bin_dir) + "/save_station_tool";
         shim_ = std::string(bin_dir) + "/fault_shim.so";
-        char pattern[] = "/tmp/stn-save-fault-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        folder_ = scratch_ / "station";
         std::filesystem::create_directory(folder_);
-    }
-    void TearDown() override {
-        if (!scratch_.empty()) {
-            std::filesystem::remove_all(scratch_);
-        }
     }
 
     void StartWithOldFile() const {
@@ -60,47 +42,18 @@ class SaveFaultTest : public ::testing::Test {
         test_support::WriteFileBytes(folder_ / kStationFile, kOldBytes);
     }
 
-    // Runs the save of the new texts in the station folder with the shim set by `settings`.
-    ToolRun RunSave(const std::vector<std::pair<const char*, std::string>>& settings) const {
-        const std::filesystem::path log = scratch_ / "shim.log";
-        int output_pipe[2] = {-1, -1};
-        if (pipe(output_pipe) != 0) {
-            return {};
+    // Runs the save of the new texts in the station folder with the shim set by `settings`; the
+    // shim reports on the standard error.
+    test_support::ProgramRun RunSave(
+        const std::vector<std::pair<const char*, std::string>>& settings) const {
+        test_support::ProgramSetup setup;
+        setup.Arguments = {tool_, "Q1ABC", "General", "Portable station", "-5"};
+        setup.Folder = folder_;
+        setup.Preload = shim_;
+        for (const auto& [name, value] : settings) {
+            setup.Added.emplace_back(name, value);
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(output_pipe[1], STDOUT_FILENO);
-            dup2(log_fd, STDERR_FILENO);
-            close(output_pipe[0]);
-            close(output_pipe[1]);
-            if (chdir(folder_.c_str()) != 0) {
-                _exit(120);
-            }
-            for (const auto& [name, value] : settings) {
-                setenv(name, value.c_str(), 1);
-            }
-            // A sanitizer build wants its runtime first among the libraries; the shim only
-            // passes calls on, so it may come before.
-            const char* asan_options = std::getenv("ASAN_OPTIONS");
-            const std::string options = std::string(asan_options != nullptr ? asan_options : "") +
-                                        ":verify_asan_link_order=0";
-            setenv("ASAN_OPTIONS", options.c_str(), 1);
-            setenv("LD_PRELOAD", shim_.c_str(), 1);
-            execl(tool_.c_str(), tool_.c_str(), "Q1ABC", "General", "Portable station", "-5",
-                  static_cast<char*>(nullptr));
-            _exit(122);
-        }
-        close(output_pipe[1]);
-        ToolRun run;
-        run.output = test_support::ReadToEnd(output_pipe[0]);
-        close(output_pipe[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.shim_log = test_support::FileBytes(log);
-        return run;
+        return test_support::RunProgram(setup);
     }
 
     std::string StationBytes() const { return test_support::FileBytes(folder_ / kStationFile); }
@@ -108,8 +61,8 @@ class SaveFaultTest : public ::testing::Test {
 
     std::string tool_;
     std::string shim_;
-    std::filesystem::path scratch_;
-    std::filesystem::path folder_;
+    test_support::ScratchFolder scratch_;
+    std::filesystem::path folder_ = scratch_ / "station";
 };
 
 enum class Left { OldFile, NewFile };
@@ -150,21 +103,22 @@ TEST_F(SaveFaultTest, EachFailedCallLeavesOneWholeFileAndReportsItsError) {
             SCOPED_TRACE(std::string(point.Name) + " failing with " + error.Name);
             StartWithOldFile();
 
-            const ToolRun run = RunSave({{"STN_FAULT_CALL", point.Call},
-                                         {"STN_FAULT_NTH", std::to_string(point.Nth)},
-                                         {"STN_FAULT_ACTION", point.Action},
-                                         {"STN_FAULT_ERRNO", error.Name}});
+            const test_support::ProgramRun run =
+                RunSave({{"STN_FAULT_CALL", point.Call},
+                         {"STN_FAULT_NTH", std::to_string(point.Nth)},
+                         {"STN_FAULT_ACTION", point.Action},
+                         {"STN_FAULT_ERRNO", error.Name}});
 
-            ASSERT_THAT(run.shim_log, HasSubstr("fault shim: injected into"))
+            ASSERT_THAT(run.Errors, HasSubstr("fault shim: injected into"))
                 << "the save no longer makes this call";
             if (point.Reports) {
-                EXPECT_EQ(run.exit_code, error.ErrorNumber);
-                EXPECT_THAT(run.output,
+                EXPECT_EQ(run.ExitCode, error.ErrorNumber);
+                EXPECT_THAT(run.Output,
                             MatchesRegex("Runtime error " + std::to_string(error.ErrorNumber) +
                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n"));
             } else {
-                EXPECT_EQ(run.exit_code, 0);
-                EXPECT_EQ(run.output, "");
+                EXPECT_EQ(run.ExitCode, 0);
+                EXPECT_EQ(run.Output, "");
             }
             EXPECT_EQ(StationBytes(), point.Leaves == Left::OldFile ? kOldBytes : kNewBytes);
             EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
@@ -176,11 +130,11 @@ TEST_F(SaveFaultTest, EachFailedCallLeavesOneWholeFileAndReportsItsError) {
 TEST_F(SaveFaultTest, AnInterruptedWriteIsMadeAgain) {
     StartWithOldFile();
 
-    const ToolRun run = RunSave(
+    const test_support::ProgramRun run = RunSave(
         {{"STN_FAULT_CALL", "write"}, {"STN_FAULT_NTH", "1"}, {"STN_FAULT_ERRNO", "EINTR"}});
 
-    ASSERT_THAT(run.shim_log, HasSubstr("fault shim: injected into"));
-    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_THAT(run.Errors, HasSubstr("fault shim: injected into"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_EQ(StationBytes(), kNewBytes);
     EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
 }
@@ -195,17 +149,17 @@ TEST_F(SaveFaultTest, AKillAtAnyCallLeavesTheOldOrTheNewFileWhole) {
         SCOPED_TRACE("killed before call " + std::to_string(call));
         StartWithOldFile();
 
-        const ToolRun run = RunSave({{"STN_FAULT_CALL", "any"},
-                                     {"STN_FAULT_NTH", std::to_string(call)},
-                                     {"STN_FAULT_ACTION", "kill"}});
+        const test_support::ProgramRun run = RunSave({{"STN_FAULT_CALL", "any"},
+                                                      {"STN_FAULT_NTH", std::to_string(call)},
+                                                      {"STN_FAULT_ACTION", "kill"}});
 
         const std::string bytes = StationBytes();
         ASSERT_TRUE(bytes == kOldBytes || bytes == kNewBytes) << "left: " << bytes;
         EXPECT_FALSE(saw_new && bytes == kOldBytes) << "the old file came back after the new one";
         saw_old = saw_old || bytes == kOldBytes;
         saw_new = saw_new || bytes == kNewBytes;
-        if (!run.killed) {
-            EXPECT_EQ(run.exit_code, 0);
+        if (run.Signal != SIGKILL) {
+            EXPECT_EQ(run.ExitCode, 0);
             EXPECT_EQ(bytes, kNewBytes);
             EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
             break;

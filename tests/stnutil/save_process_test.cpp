@@ -1,18 +1,12 @@
 // Runs the save as an ordinary user, since the superuser may write where the user may not.
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +14,7 @@
 
 #include "tests/support/account_cases.h"
 #include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -33,55 +28,17 @@ using ::testing::MatchesRegex;
 const char* const kStationFile = "CALLSIGN.CFG";
 const char* const kOldBytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
 
-struct ToolRun {
-    int exit_code = -1;
-    std::string output;
-};
-
-// Ends the child when it cannot get as far as running the tool, saying which step failed and
-// why on the standard error, which the test's own output shows.
-[[noreturn]] void StopChild(const char* step) {
-    std::fprintf(stderr, "save tool child: %s: %s\n", step, std::strerror(errno));
-    _exit(120);
-}
-
 // Runs the save tool in `folder`, as the row's account. A file size limit makes the disk take
 // fewer bytes than are written, as a full disk does.
-ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder, Account account,
-                    std::optional<rlim_t> file_size_limit = std::nullopt) {
-    int output_pipe[2] = {-1, -1};
-    if (pipe(output_pipe) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output_pipe[1], STDOUT_FILENO);
-        close(output_pipe[0]);
-        close(output_pipe[1]);
-        if (test_accounts::SwitchesUser(account) && !test_accounts::BecomeNobody()) {
-            StopChild("switching to nobody");
-        }
-        if (chdir(folder.c_str()) != 0) {
-            StopChild(folder.c_str());
-        }
-        if (file_size_limit) {
-            const rlimit limit{*file_size_limit, *file_size_limit};
-            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                StopChild("limiting the file size");
-            }
-        }
-        execl(tool.c_str(), tool.c_str(), "Q1ABC", "General", "Portable station", "-5",
-              static_cast<char*>(nullptr));
-        StopChild(tool.c_str());
-    }
-    close(output_pipe[1]);
-    ToolRun run;
-    run.output = test_support::ReadToEnd(output_pipe[0]);
-    close(output_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+test_support::ProgramRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder,
+                                     Account account,
+                                     std::optional<rlim_t> file_size_limit = std::nullopt) {
+    test_support::ProgramSetup setup;
+    setup.Arguments = {tool, "Q1ABC", "General", "Portable station", "-5"};
+    setup.Folder = folder;
+    setup.FileSizeLimit = file_size_limit;
+    setup.AsNobody = test_accounts::SwitchesUser(account);
+    return test_support::RunProgram(setup);
 }
 
 // The save runs in its own folder; when it runs as another user, a copy of the tool that user
@@ -114,7 +71,7 @@ class SaveProcessTest : public ::testing::TestWithParam<AccountCase> {
     }
 
     static Account RowAccount() { return GetParam().Runs; }
-    ToolRun RunTool(std::optional<rlim_t> file_size_limit = std::nullopt) const {
+    test_support::ProgramRun RunTool(std::optional<rlim_t> file_size_limit = std::nullopt) const {
         return RunSaveTool(tool_.string(), folder_, RowAccount(), file_size_limit);
     }
 
@@ -156,10 +113,10 @@ TEST_P(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
         }
         ASSERT_EQ(chmod(folder_.c_str(), row.folder_mode), 0);
 
-        const ToolRun run = RunTool(row.file_size_limit);
+        const test_support::ProgramRun run = RunTool(row.file_size_limit);
 
-        EXPECT_EQ(run.exit_code, row.exit_code);
-        EXPECT_THAT(run.output, MatchesRegex(row.output));
+        EXPECT_EQ(run.ExitCode, row.exit_code);
+        EXPECT_THAT(run.Output, MatchesRegex(row.output));
         if (row.old_file_mode) {
             EXPECT_EQ(StationBytes(), kOldBytes);
             EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
@@ -172,10 +129,10 @@ TEST_P(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
 TEST_P(SaveProcessTest, AWritableFolderGetsTheNewFileOwnedByTheUser) {
     ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
 
-    const ToolRun run = RunTool();
+    const test_support::ProgramRun run = RunTool();
 
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "");
     EXPECT_EQ(StationBytes(), "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n");
     EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
     struct stat status {};

@@ -1,0 +1,71 @@
+#pragma once
+
+// Runs a built program the way a test, a benchmark or the soak needs it: in a folder, with
+// settings added to the environment, and with the child set-ups the cases need (another user, a
+// file size limit, a preloaded library). Its input is /dev/null; what it writes is collected.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct ProgramSetup {
+    std::vector<std::string> Arguments;  // the program first; looked up on PATH without a slash
+    std::filesystem::path Folder;        // where it runs; empty for the caller's own folder
+    Environment Added;
+    // Preloaded ahead of the sanitizers' runtime, which a sanitized program is told to accept.
+    std::string Preload;
+    // Writes past this many bytes fail as on a full disk (SIGXFSZ is ignored).
+    std::optional<rlim_t> FileSizeLimit;
+    bool AsNobody = false;  // needs root
+    bool ErrorsIntoOutput = false;
+};
+
+struct ProgramRun {
+    int ExitCode = -1;  // -1 when it did not exit by itself
+    int Signal = 0;     // the signal that ended it, if one did
+    std::string Output;
+    std::string Errors;  // with ErrorsIntoOutput, in Output instead
+    std::chrono::duration<double> Took{0};
+};
+
+// A program started in the background; its end must be waited for with FinishProgram.
+class StartedProgram {
+  public:
+    explicit StartedProgram(const ProgramSetup& setup);
+    // A program not yet finished is killed.
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    pid_t Process() const { return process_; }
+
+  private:
+    friend ProgramRun FinishProgram(StartedProgram& started, int signal);
+
+    pid_t process_ = -1;
+    std::chrono::steady_clock::time_point started_;
+    // Pipes rather than files, which a file size limit would cut short; read as the program
+    // writes, so it never waits on a full pipe.
+    std::string output_;
+    std::string errors_;
+    std::thread reader_;
+};
+
+// Sends `signal` (none for 0) and waits for the program's end.
+ProgramRun FinishProgram(StartedProgram& started, int signal = 0);
+
+// Starts the program and waits for its end.
+ProgramRun RunProgram(const ProgramSetup& setup);
+
+}  // namespace test_support
