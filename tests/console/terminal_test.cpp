@@ -6,7 +6,6 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +14,17 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/folder_files.h"
 #include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string ShellOutput(const std::string& command) {
-    return test_support::RunShell(command).Output;
-}
+using test_support::HaveTmux;
+using test_support::WaitUntil;
 
 // The number a shell line wrote into `path`; -1 when there is none, so an empty or missing file
 // cannot pass for exit code 0.
@@ -38,54 +35,22 @@ int NumberInFile(const fs::path& path) {
     return number;
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
-// One tmux server of its own, with one pane that runs the demo between two readings of the
-// terminal's settings and then shows "[after]" where the shell's output would continue.
+// A terminal of its own, whose pane runs the demo between two readings of the terminal's
+// settings and then shows "[after]" where the shell's output would continue.
 class TmuxPane {
   public:
     explicit TmuxPane(const std::string& ending)
-        : socket_("stn-console-" + std::to_string(getpid())),
-          folder_(fs::temp_directory_path() / socket_) {
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "run.sh")
-            << "stty -g > before\n"
-            << "sh -c 'echo $$ > pid; exec \"$0\" \"$1\"' " CONSOLE_DEMO " " << ending << "\n"
-            << "echo $? > code\n"
-            << "stty -g > after\n"
-            << "printf '[after]'\n"
-            << "sleep 600\n";
-        Tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + folder_.string() +
-             " 'env TERM=xterm-256color LANG=C.UTF-8 sh run.sh'");
-    }
+        : script_(WriteScript(folder_, ending)),
+          terminal_(80, 25, "env TERM=xterm-256color LANG=C.UTF-8 sh " + script_.string(),
+                    folder_.Path()) {}
 
-    // One pane owns its tmux server and folder; a copy would end them twice.
-    TmuxPane(const TmuxPane&) = delete;
-    TmuxPane& operator=(const TmuxPane&) = delete;
-
-    ~TmuxPane() {
-        Tmux("kill-server");
-        fs::remove_all(folder_);
-    }
-
-    std::string Tmux(const std::string& arguments) const {
-        return ShellOutput("tmux -L " + socket_ + " " + arguments + " 2>&1");
-    }
-    std::string Screen() const { return Tmux("capture-pane -p"); }
-    std::string ColouredScreen() const { return Tmux("capture-pane -p -e"); }
+    std::string Tmux(const std::string& arguments) const { return terminal_.Tmux(arguments); }
+    std::string Screen() const { return terminal_.Screen(); }
+    std::string ColouredScreen() const { return terminal_.ColouredScreen(); }
     bool Shows(const std::string& text) const {
         return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
     }
-    void SendKeys(const std::string& keys) const { Tmux("send-keys " + keys); }
+    void SendKeys(const std::string& keys) const { terminal_.SendKeys(keys); }
     int DemoPid() const { return NumberInFile(folder_ / "pid"); }
     bool Ended() const {
         return WaitUntil([&] { return fs::exists(folder_ / "after"); }) && Shows("[after]");
@@ -97,8 +62,21 @@ class TmuxPane {
     }
 
   private:
-    std::string socket_;
-    fs::path folder_;
+    static fs::path WriteScript(const test_support::ScratchFolder& folder,
+                                const std::string& ending) {
+        std::ofstream(folder / "run.sh")
+            << "stty -g > before\n"
+            << "sh -c 'echo $$ > pid; exec \"$0\" \"$1\"' " CONSOLE_DEMO " " << ending << "\n"
+            << "echo $? > code\n"
+            << "stty -g > after\n"
+            << "printf '[after]'\n"
+            << "sleep 600\n";
+        return folder / "run.sh";
+    }
+
+    test_support::ScratchFolder folder_;
+    fs::path script_;
+    test_support::TmuxTerminal terminal_;
 };
 
 bool HasLine(const std::string& screen, const std::string& wanted) {
@@ -109,10 +87,6 @@ bool HasLine(const std::string& screen, const std::string& wanted) {
         }
     }
     return false;
-}
-
-bool HaveTmux() {
-    return std::system("tmux -V > /dev/null 2>&1") == 0;
 }
 
 struct EndingCase {
@@ -205,7 +179,7 @@ TEST(Terminal, RedrawsTheScreenAfterAResize) {
 
 TEST(StreamConsole, WritesTextAndLineEndsOnlyAndReadsKeysFromStandardInput) {
     const std::string output =
-        ShellOutput("printf 'ab\\n' | " CONSOLE_DEMO " return; echo \"[$?]\"");
+        test_support::RunShell("printf 'ab\\n' | " CONSOLE_DEMO " return; echo \"[$?]\"").Output;
     EXPECT_EQ(output, "YELLOW ON BLUE light red blink \xB0\x03\xE1 \nkeys: 97 98 end\nlast[0]\n");
 }
 

@@ -6,42 +6,33 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "tests/support/account_cases.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/row_name.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using test_support::FileBytesIfThere;
 using test_support::RunShell;
+using test_support::ShellQuote;
+using test_support::WaitUntil;
 
 constexpr const char* kSession = "q1abc\rg\rPortable station\r-5\r";
 constexpr const char* kSavedFile = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
 constexpr const char* kOldFile = "OLD1\r\nGeneral\r\nthe file before\r\n3\r\n";
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char character : text) {
-        quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
-    }
-    return quoted + "'";
-}
 
 // The number `text` starts with; nothing when it starts with none.
 std::optional<int> LeadingNumber(std::string_view text) {
@@ -50,18 +41,6 @@ std::optional<int> LeadingNumber(std::string_view text) {
         return std::nullopt;
     }
     return number;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    // Not the 20s literal: cppcheck 2.10 stops on that file with an internal error.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
 }
 
 // One cell of the terminal as tmux shows it: the character and its colours in the text palette
@@ -154,42 +133,17 @@ TerminalScreen ParseCapture(const std::string& capture, int columns) {
     return screen;
 }
 
-// A private tmux server with one session running a shell command in a terminal of a given size.
-class TmuxTerminal {
+// The terminal stnprep runs in, read cell by cell.
+class FormTerminal : public test_support::TmuxTerminal {
   public:
-    TmuxTerminal(int columns, int rows, const std::string& command)
-        : socket_("stnprep-test-" + std::to_string(getpid())), columns_(columns) {
-        Tmux("new-session -d -s form -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows) + " " + ShellQuote(command));
-    }
-    ~TmuxTerminal() { Tmux("kill-server"); }
-    TmuxTerminal(const TmuxTerminal&) = delete;
-    TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+    FormTerminal(int columns, int rows, const std::string& command)
+        : TmuxTerminal(columns, rows, command), columns_(columns) {}
 
-    // Types the text, with a carriage return as the Enter key.
-    void Type(const std::string& keys) {
-        std::size_t start = 0;
-        while (start < keys.size()) {
-            std::size_t end = keys.find('\r', start);
-            std::string piece = keys.substr(start, end - start);
-            if (!piece.empty()) {
-                Tmux("send-keys -t form -l -- " + ShellQuote(piece));
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            Tmux("send-keys -t form Enter");
-            start = end + 1;
-        }
-    }
-
-    TerminalScreen Screen() {
-        return ParseCapture(Tmux("capture-pane -p -e -N -t form"), columns_);
-    }
+    TerminalScreen Cells() const { return ParseCapture(ColouredScreen(), columns_); }
 
     // The row's text (counted from 1), padded to the terminal's width.
-    std::string Row(int row) {
-        TerminalScreen screen = Screen();
+    std::string Row(int row) const {
+        const TerminalScreen screen = Cells();
         std::string text(static_cast<std::size_t>(columns_), ' ');
         if (row >= 1 && static_cast<std::size_t>(row) <= screen.size()) {
             const std::vector<TerminalCell>& cells = screen[static_cast<std::size_t>(row - 1)];
@@ -200,9 +154,9 @@ class TmuxTerminal {
         return text;
     }
 
-    std::string Text() {
+    std::string Text() const {
         std::string text;
-        for (const std::vector<TerminalCell>& row : Screen()) {
+        for (const std::vector<TerminalCell>& row : Cells()) {
             for (const TerminalCell& cell : row) {
                 text += cell.Character;
             }
@@ -212,11 +166,6 @@ class TmuxTerminal {
     }
 
   private:
-    std::string Tmux(const std::string& arguments) {
-        return RunShell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1").Output;
-    }
-
-    std::string socket_;
     int columns_ = 80;
 };
 
@@ -285,7 +234,7 @@ class StnprepTerminalTest : public ::testing::Test {
 };
 
 // Waits for the form, types every field and waits for the confirmation question.
-bool TypeSessionUpToTheQuestion(TmuxTerminal& terminal) {
+bool TypeSessionUpToTheQuestion(FormTerminal& terminal) {
     if (!WaitUntil(
             [&] { return terminal.Row(6).find("ENTER YOUR CALLSIGN") != std::string::npos; })) {
         return false;
@@ -296,7 +245,7 @@ bool TypeSessionUpToTheQuestion(TmuxTerminal& terminal) {
 
 TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
     // The smallest terminal the form fits in.
-    TmuxTerminal terminal(80, 24, StnprepCommand());
+    FormTerminal terminal(80, 24, StnprepCommand());
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
 
     struct Expected {
@@ -317,7 +266,7 @@ TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
         {37, 18, "-5 hours to UTC time", 14, 0},
         {22, 21, "IS THIS OK (Y/N) ? : ", 11, 0},
     };
-    TerminalScreen screen = terminal.Screen();
+    const TerminalScreen screen = terminal.Cells();
     ASSERT_GE(screen.size(), 21U) << terminal.Text();
     for (const Expected& span : expected) {
         for (std::size_t i = 0; i < span.Text.size(); ++i) {
@@ -340,7 +289,7 @@ TEST_F(StnprepTerminalTest, TypedSessionShowsTheFormAndWritesTheFile) {
 // The clock, started where stnprep wrote its file, finds and loads it: without a display it then
 // stops at its graphics start-up instead of asking for stnprep to be run.
 TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
-    TmuxTerminal terminal(80, 25, StnprepCommand());
+    FormTerminal terminal(80, 25, StnprepCommand());
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
     terminal.Type("y\r");
     ASSERT_EQ(WaitForExitCode(), 0);
@@ -366,7 +315,7 @@ TEST_P(SaveRefusedTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
     }
     test_support::WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
     ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
-    TmuxTerminal terminal(80, 25, StnprepCommand(test_accounts::CommandPrefix(account)));
+    FormTerminal terminal(80, 25, StnprepCommand(test_accounts::CommandPrefix(account)));
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
     terminal.Type("y\r");
 
@@ -400,7 +349,7 @@ class TooSmallTerminalTest : public StnprepTerminalTest,
                              public ::testing::WithParamInterface<TerminalSize> {};
 
 TEST_P(TooSmallTerminalTest, SaysSoAndWritesNothing) {
-    TmuxTerminal terminal(GetParam().Columns, GetParam().Rows, StnprepCommand());
+    FormTerminal terminal(GetParam().Columns, GetParam().Rows, StnprepCommand());
     EXPECT_EQ(WaitForExitCode(), 1);
     EXPECT_NE(terminal.Text().find("stnprep needs a terminal of at least 80 columns and 24 rows."),
               std::string::npos)
