@@ -5,7 +5,8 @@ namespace {
 
 constexpr ProgramInfo kClockInfo{
     STN_PROGRAM_NAME,
-    "Usage: " STN_PROGRAM_NAME " [MT | ZT] [HHMM]\n"
+    "Usage: " STN_PROGRAM_NAME
+    " [MT | ZT] [HHMM]\n"
     "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
     "directory, and the time; any key ends the display. stnprep writes the file.\n"
     "\n"
