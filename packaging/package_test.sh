@@ -64,6 +64,8 @@ for entry in stnclock stnclock-setup; do
     desktop="$root/usr/share/applications/$entry.desktop"
     [[ -f $desktop ]] || fail "missing desktop entry $entry"
     desktop-file-validate --no-hints "$desktop" || fail "desktop entry $entry does not validate"
+    command="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+    [[ -x $root/usr/bin/$command ]] || fail "desktop entry $entry runs $command, which is not installed"
     icon="$(sed -n 's/^Icon=//p' "$desktop")"
     [[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
         fail "desktop entry $entry names the icon $icon, which is not installed"
