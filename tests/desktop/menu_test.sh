@@ -9,6 +9,7 @@ set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../process_test.bash"
+source "$here/../../scripts/headless_screenshot.bash"
 work="$(mktemp -d)"
 xvfb_pid=""
 entry_pid=""
@@ -90,23 +91,10 @@ echo "first start: the setup in xterm, then the clock"
 
 # The clock's own picture of the same station file, headless: its banner (everything above the
 # time) must be the window's.
-reference() {
-    local trace="$work/frames.txt"
-    (cd "$folder"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$work/reference.png" STN_TRACE_FRAMES="$trace" \
-         "$bin/stnclock-vga" </dev/null >/dev/null &
-     pid=$!
-     for _ in $(seq 200); do
-         [[ -s "$trace" ]] && break
-         sleep 0.05
-     done
-     kill -TERM "$pid"
-     wait "$pid" || true)
-}
 banner() {
     pngtopnm "$1" | pamcut -top 0 -height 230 | md5sum
 }
-reference
+(cd "$folder" && headless_screenshot "$work/reference.png" "$bin/stnclock-vga")
 [[ "$(banner "$work/first.png")" == "$(banner "$work/reference.png")" ]] ||
     fail "the window's banner is not the one of the station typed"
 echo "the window showed the callsign typed"
