@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
+source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1}"
 [[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
@@ -24,21 +25,9 @@ faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(dpkg-architecture -qDEB_HOS
 for build in vga ega cga; do
     shot="$out/stnclock-$build.png"
     rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
-    # trace says the first face is shown, SIGTERM ends the clock through its exit path, which
-    # writes the screenshot.
-    trace="$work/frames-$build.txt"
-    (cd "$work"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" STN_TRACE_FRAMES="$trace" \
-         LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' \
-         "$bin/stnclock-$build" </dev/null >/dev/null &
-     pid=$!
-     for _ in $(seq 200); do
-         [[ -s "$trace" ]] && break
-         sleep 0.05
-     done
-     kill -TERM "$pid"
-     wait "$pid" || true)
+    # A fixed wall-clock time, so the pictures only change when the drawing does.
+    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
     [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
     echo "wrote $shot"
 done
