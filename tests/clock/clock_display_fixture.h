@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "clock/display_profile.h"
 #include "clock/graphics_startup.h"
 #include "platform/console/console_test_seam.h"
+#include "platform/graphics/graph.h"
 #include "platform/graphics/graph_test_seam.h"
 #include "platform/time/time_source.h"
 #include "tests/graphics/framebuffer_measure.h"
@@ -23,19 +24,14 @@ using graphics_test::InkOf;
 using graphics_test::PixelBox;
 using graphics_test::Snapshot;
 
-inline std::uint8_t ShownColour(const DisplayProfile& profile, std::uint16_t colour) {
-    // The 16-colour modes use the low four bits; the 4-colour mode draws above 3 as 3.
-    if (profile.GraphDriver == 1) {
-        return static_cast<std::uint8_t>(std::min<std::uint16_t>(colour, 3));
-    }
-    return static_cast<std::uint8_t>(colour & 0x0F);
-}
-
 class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> {
   protected:
     void SetUp() override {
         platform::testing::UseTestConsole(clock_);
         platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        StartGraphics(profile());
+        LearnShownColours();
         platform::testing::ResetGraphics();
         StartGraphics(profile());
     }
@@ -45,6 +41,9 @@ class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> 
     }
 
     const DisplayProfile& profile() const { return *GetParam(); }
+
+    // The pixel value the profile's mode shows a colour number as, as the kernel draws it.
+    std::uint8_t ShownColour(std::uint16_t colour) const { return shown_colours_.at(colour); }
 
     // Above the band, inside the frame: the title, callsign and class line.
     PixelBox AboveBand() const { return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1}; }
@@ -58,6 +57,19 @@ class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> 
     }
 
     platform::FakeTimeSource clock_{platform::LocalReading{}};
+
+  private:
+    // Asks the kernel, by drawing one pixel in each colour number the profiles use, so the
+    // tests need not know how a mode folds colour numbers into its pixel values.
+    void LearnShownColours() {
+        for (std::size_t colour = 0; colour < shown_colours_.size(); ++colour) {
+            SetColor(static_cast<std::uint16_t>(colour));
+            Rectangle(0, 0, 0, 0);
+            shown_colours_[colour] = platform::testing::Framebuffer().At(0, 0);
+        }
+    }
+
+    std::array<std::uint8_t, 32> shown_colours_{};
 };
 
 inline std::string ProfileName(const ::testing::TestParamInfo<const DisplayProfile*>& row) {

@@ -35,7 +35,7 @@ using BannerTest = ClockDisplayTest;
 TEST_P(BannerTest, TitleStandsAtItsPointInItsColour) {
     DrawBanner(profile(), MeasuredStation());
     const TextLook& title = profile().Title;
-    const PixelBox ink = InkOf(ShownColour(profile(), title.Colour), AboveBand());
+    const PixelBox ink = InkOf(ShownColour(title.Colour), AboveBand());
     ASSERT_FALSE(ink.Empty());
     if (profile().CentreTitle) {
         ExpectCentredOn(ink, title.Point.X, title.Point.Y, "title");
@@ -49,12 +49,12 @@ TEST_P(BannerTest, TitleStandsAtItsPointInItsColour) {
 TEST_P(BannerTest, TextsAreCentredOnTheirPointsInTheirColours) {
     DrawBanner(profile(), MeasuredStation());
     const DisplayProfile& shown = profile();
-    ExpectCentredOn(InkOf(ShownColour(shown, shown.Callsign.Colour), AboveBand()),
-                    shown.Callsign.Point.X, shown.Callsign.Point.Y, "callsign");
-    ExpectCentredOn(InkOf(ShownColour(shown, shown.ClassLine.Colour), AboveBand()),
+    ExpectCentredOn(InkOf(ShownColour(shown.Callsign.Colour), AboveBand()), shown.Callsign.Point.X,
+                    shown.Callsign.Point.Y, "callsign");
+    ExpectCentredOn(InkOf(ShownColour(shown.ClassLine.Colour), AboveBand()),
                     shown.ClassLine.Point.X, shown.ClassLine.Point.Y, "class line");
     // The comment stands inside the band's outline.
-    const PixelBox comment = InkOf(ShownColour(shown, shown.Comment.Colour), BandInterior());
+    const PixelBox comment = InkOf(ShownColour(shown.Comment.Colour), BandInterior());
     ExpectCentredOn(comment, shown.Comment.Point.X, shown.Comment.Point.Y, "comment");
     EXPECT_EQ(AnyInk(BandInterior()).Top, comment.Top);
     EXPECT_EQ(AnyInk(BandInterior()).Bottom, comment.Bottom);
@@ -66,7 +66,7 @@ TEST_P(BannerTest, BandAndFrameAreOutlinesInTheirColours) {
     const DisplayProfile& shown = profile();
     for (const auto& [rect, colour] :
          {std::pair{shown.Band, shown.BandColour}, std::pair{shown.Frame, shown.FrameColour}}) {
-        const std::uint8_t expected = ShownColour(shown, colour);
+        const std::uint8_t expected = ShownColour(colour);
         for (int x = rect.Left; x <= rect.Right; ++x) {
             ASSERT_EQ(screen.At(x, rect.Top), expected) << "x " << x;
             ASSERT_EQ(screen.At(x, rect.Bottom), expected) << "x " << x;
@@ -83,17 +83,17 @@ TEST_P(BannerTest, WithoutClassTheCallsignStandsLowerAndNoClassLineIsDrawn) {
     station.LicenseClass = "";
     DrawBanner(profile(), station);
     const DisplayProfile& shown = profile();
-    ExpectCentredOn(InkOf(ShownColour(shown, shown.Callsign.Colour), AboveBand()),
+    ExpectCentredOn(InkOf(ShownColour(shown.Callsign.Colour), AboveBand()),
                     shown.CallsignWithoutClass.X, shown.CallsignWithoutClass.Y, "callsign");
     // Inside the frame, so a frame of the same colour does not count.
-    EXPECT_TRUE(InkOf(ShownColour(shown, shown.ClassLine.Colour), AboveBand()).Empty());
+    EXPECT_TRUE(InkOf(ShownColour(shown.ClassLine.Colour), AboveBand()).Empty());
 }
 
 TEST_P(BannerTest, ClassLineReadsTheClassAsALicence) {
     StationRecord station = MeasuredStation();
     station.LicenseClass = "Amateur Extra";
     DrawBanner(profile(), station);
-    const std::uint8_t class_colour = ShownColour(profile(), profile().ClassLine.Colour);
+    const std::uint8_t class_colour = ShownColour(profile().ClassLine.Colour);
     const auto banner = Snapshot();
 
     // The same text drawn by itself on a blank screen covers the same pixels.
@@ -157,7 +157,7 @@ TEST_P(FaceTest, EachTextIsCentredOnItsPointInItsColour) {
     for (const Element& element : elements) {
         DrawClockFace(shown, element.TimeText, element.WeekdayText, element.DateText);
         const PixelBox ink = AnyInk(FaceArea());
-        EXPECT_EQ(InkOf(ShownColour(shown, element.Look.Colour), FaceArea()).Left, ink.Left);
+        EXPECT_EQ(InkOf(ShownColour(element.Look.Colour), FaceArea()).Left, ink.Left);
         ExpectCentredOn(
             ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
             (element.TimeText + element.WeekdayText + element.DateText).ToString().c_str());
