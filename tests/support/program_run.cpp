@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -87,8 +88,8 @@ void PrepareChild(const ProgramSetup& setup, const Pipe& output, const Pipe& err
 
 // Reads both pipes until the program and every process it started have closed them.
 void ReadUntilClosed(int output_fd, int errors_fd, std::string& output, std::string& errors) {
-    std::vector<pollfd> open_ends{{output_fd, POLLIN, 0}, {errors_fd, POLLIN, 0}};
-    std::string* texts[] = {&output, &errors};
+    std::array<pollfd, 2> open_ends{pollfd{output_fd, POLLIN, 0}, pollfd{errors_fd, POLLIN, 0}};
+    const std::array<std::string*, 2> texts{&output, &errors};
     while (open_ends[0].fd >= 0 || open_ends[1].fd >= 0) {
         if (poll(open_ends.data(), open_ends.size(), -1) < 0) {
             if (errno == EINTR) {
