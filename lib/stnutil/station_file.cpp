@@ -323,11 +323,10 @@ void SaveStationFile(const Text& callsign, const Text& license_class, const Text
     // finds one after a power cut.
     std::string temporary = target.Folder + "/" + target.Name + ".stnprep-unfinished-XXXXXX";
     char* const temporary_name = temporary.data();
-    int fd = mkostemp(temporary_name, O_CLOEXEC);
+    int fd = platform::CreateTemporaryFile(temporary_name);
     if (fd < 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCreate);
     }
-    platform::HoldTemporaryFile(temporary_name);
     if (TakeOldFileAttributes(fd, target) != 0) {
         FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveSetMode);
     }

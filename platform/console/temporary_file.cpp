@@ -1,10 +1,13 @@
 #include "platform/console/temporary_file.h"
 
+#include <fcntl.h>
 #include <linux/limits.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -27,16 +30,8 @@ void OnEndingSignal(int signal_number) {
     std::raise(signal_number);
 }
 
-}  // namespace
-
-void HoldTemporaryFile(const char* path) {
-    const std::size_t length = std::strlen(path);
-    if (length >= held_path.size()) {
-        return;
-    }
-    holding = 0;
-    std::memcpy(held_path.data(), path, length + 1);
-    holding = 1;
+// Catches the ending signals that would otherwise end the program without a word.
+void CatchEndingSignals() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         struct sigaction current {};
         caught_here[i] = false;
@@ -50,6 +45,36 @@ void HoldTemporaryFile(const char* path) {
         action.sa_flags = SA_RESTART;
         caught_here[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
     }
+}
+
+}  // namespace
+
+int CreateTemporaryFile(char* name_template) {
+    const std::size_t length = std::strlen(name_template);
+    if (length >= held_path.size()) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    // No signal may come between the file's creation and its being held.
+    sigset_t ending{};
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) {
+        sigaddset(&ending, signal_number);
+    }
+    sigset_t previous{};
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    CatchEndingSignals();
+    const int fd = mkostemp(name_template, O_CLOEXEC);
+    const int create_error = errno;
+    if (fd >= 0) {
+        std::memcpy(held_path.data(), name_template, length + 1);
+        holding = 1;
+    } else {
+        ReleaseTemporaryFile();
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = create_error;
+    return fd;
 }
 
 void ReleaseTemporaryFile() {
