@@ -179,32 +179,25 @@ TEST_P(ClockStepTest, FaceAfterAStepShowsOnlyTheNewTime) {
     EXPECT_EQ(shown, ScreenShowing(step.Time, step.Weekday, step.Date));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ClockStepTest,
-                         ::testing::Values(TimeStep{"BackAMinute",
-                                                    {1991, 5, 7, 2, 12, 1, 10, 0},
-                                                    {1991, 5, 7, 2, 12, 0, 30, 0},
-                                                    "12:00",
-                                                    "Tuesday",
-                                                    "May 7, 1991"},
-                                           TimeStep{"ForwardMinutes",
-                                                    {1991, 5, 7, 2, 12, 0, 20, 0},
-                                                    {1991, 5, 7, 2, 12, 5, 10, 0},
-                                                    "12:05",
-                                                    "Tuesday",
-                                                    "May 7, 1991"},
-                                           TimeStep{"ForwardAcrossMidnight",
-                                                    {1991, 5, 7, 2, 23, 59, 20, 0},
-                                                    {1991, 5, 8, 3, 0, 0, 10, 0},
-                                                    "00:00",
-                                                    "Wednesday",
-                                                    "May 8, 1991"},
-                                           TimeStep{"BackAcrossMidnight",
-                                                    {1991, 5, 8, 3, 0, 0, 20, 0},
-                                                    {1991, 5, 7, 2, 23, 58, 10, 0},
-                                                    "23:58",
-                                                    "Tuesday",
-                                                    "May 7, 1991"}),
-                         RowName());
+// A time in May 1991; `weekday` 0 is Sunday.
+constexpr platform::LocalReading InMay1991(std::uint16_t day, std::uint16_t weekday,
+                                           std::uint16_t hour, std::uint16_t minute,
+                                           std::uint16_t second) {
+    return {1991, 5, day, weekday, hour, minute, second, 0};
+}
+
+const TimeStep kTimeSteps[] = {
+    {"BackAMinute", InMay1991(7, 2, 12, 1, 10), InMay1991(7, 2, 12, 0, 30), "12:00", "Tuesday",
+     "May 7, 1991"},
+    {"ForwardMinutes", InMay1991(7, 2, 12, 0, 20), InMay1991(7, 2, 12, 5, 10), "12:05", "Tuesday",
+     "May 7, 1991"},
+    {"ForwardAcrossMidnight", InMay1991(7, 2, 23, 59, 20), InMay1991(8, 3, 0, 0, 10), "00:00",
+     "Wednesday", "May 8, 1991"},
+    {"BackAcrossMidnight", InMay1991(8, 3, 0, 0, 20), InMay1991(7, 2, 23, 58, 10), "23:58",
+     "Tuesday", "May 7, 1991"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClockStepTest, ::testing::ValuesIn(kTimeSteps), RowName());
 
 struct EndKeyCase {
     const char* Name;
