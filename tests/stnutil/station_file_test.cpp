@@ -167,6 +167,8 @@ TEST_F(StationFileLoadTest, ReadsLinesByTheLineAndEndRules) {
          "ccccccccccccccccccccccccccccccccccccccc", 7},
         {"line far beyond the read buffer", std::string(10000, 'w') + "\r\nGeneral\r\nC\r\n1\r\n",
          "WWWWWW", "General", "C", 1},
+        {"nothing is read past 64 KiB", std::string(65536, 'w') + "\r\nGeneral\r\nC\r\n1\r\n",
+         "WWWWWW", "", "", 0},
         {"line feeds alone", "q1\nGeneral\nxx\n-5\n", "Q1\nGEN", "", "", 0},
         {"carriage returns alone", "Q1ABC\rGeneral\rPortable\r-5\r", "Q1ABC", "General", "Portable",
          -5},
