@@ -44,7 +44,7 @@ constexpr int kAccessDenied = 5;
 constexpr int kDiskFull = 101;
 
 // A real station file has fewer than 200 bytes; reading ends here whatever follows.
-constexpr std::size_t kMostBytesRead = 64 * 1024;
+constexpr std::size_t kMostBytesRead = std::size_t{64} * 1024;
 // As many links as the kernel follows in one path.
 constexpr int kMostLinks = 40;
 

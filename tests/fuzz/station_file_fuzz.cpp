@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kLineLimit = 39;
 constexpr std::size_t kCallsignLimit = 6;
 // The load reads no further, whatever the file holds after.
-constexpr std::size_t kMostBytesRead = 64 * 1024;
+constexpr std::size_t kMostBytesRead = std::size_t{64} * 1024;
 
 struct ExpectedRecord {
     std::string Callsign;
