@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/account_cases.h"
+#include "tests/row_name.h"
 #include "tests/stnutil/folder_files.h"
 
 namespace {
@@ -19,7 +21,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 
-constexpr uid_t kNobodyUser = 65534;
 const char* const kStationFile = "CALLSIGN.CFG";
 const char* const kPreciousBytes = "root's own file\n";
 const char* const kNewBytes = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
@@ -31,11 +32,9 @@ class SaveLinkTest : public ::testing::Test {
         const char* bin_dir = std::getenv("STN_BIN_DIR");
         ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR names the folder of the built programs";
         tool_ = fs::path(bin_dir) / "save_station_tool";
-        char pattern[] = "/tmp/stnutil-link-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
         // Another user must reach the folders inside, as in /tmp.
-        ASSERT_EQ(chmod(scratch_.c_str(), 0755), 0);
+        scratch_ = test_accounts::MakeFolderAllMayEnter("stnutil-link");
+        ASSERT_FALSE(scratch_.empty());
         precious_ = scratch_ / "precious.txt";
         stnutil_testing::WriteFileBytes(precious_, kPreciousBytes);
     }
@@ -45,9 +44,10 @@ class SaveLinkTest : public ::testing::Test {
         fs::remove_all(scratch_);
     }
 
-    stnutil_testing::ShellRun Save(const fs::path& folder) const {
-        return stnutil_testing::RunShell("cd '" + folder.string() + "' && '" + tool_.string() +
-                                         "' Q1ABC General 'Portable station' -5");
+    // Runs the save in `folder`; `prefix` runs it as another user.
+    stnutil_testing::ShellRun Save(const fs::path& folder, const std::string& prefix = "") const {
+        return stnutil_testing::RunShell("cd '" + folder.string() + "' && " + prefix + "'" +
+                                         tool_.string() + "' Q1ABC General 'Portable station' -5");
     }
 
     fs::path tool_;
@@ -72,7 +72,7 @@ TEST_F(SaveLinkTest, AStrangersLinkInAStickyFolderIsNotFollowed) {
         const char* precious_after;
     };
     const Row rows[] = {
-        {"another user's link", kNobodyUser, kAccessDeniedLine, 5, kPreciousBytes},
+        {"another user's link", test_accounts::kNobodyUser, kAccessDeniedLine, 5, kPreciousBytes},
         {"the user's own link", 0, "", 0, kNewBytes},
     };
     for (const Row& row : rows) {
@@ -92,20 +92,29 @@ TEST_F(SaveLinkTest, AStrangersLinkInAStickyFolderIsNotFollowed) {
     }
 }
 
-TEST_F(SaveLinkTest, ALinkIntoAFolderTheUserMayNotWriteIsRefused) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write into any folder";
+class SaveLinkAccountTest : public SaveLinkTest,
+                            public ::testing::WithParamInterface<test_accounts::AccountCase> {};
+
+TEST_P(SaveLinkAccountTest, ALinkIntoAFolderTheUserMayNotWriteIsRefused) {
+    const test_accounts::Account account = GetParam().Runs;
+    if (const std::string reason = test_accounts::SkipReason(account); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    if (test_accounts::SwitchesUser(account)) {
+        // The build tree may be in a folder only its owner may enter.
+        tool_ = test_accounts::CopyProgramInto(tool_, scratch_);
     }
     const fs::path closed = scratch_ / "closed";
     const fs::path station = scratch_ / "station";
     fs::create_directory(closed);
     fs::create_directory(station);
+    ASSERT_EQ(chmod(station.c_str(), 0777), 0);
     stnutil_testing::WriteFileBytes(closed / "station.txt", kPreciousBytes);
     ASSERT_EQ(chmod((closed / "station.txt").c_str(), 0666), 0);
     ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
     fs::create_symlink(closed / "station.txt", station / kStationFile);
 
-    const stnutil_testing::ShellRun run = Save(station);
+    const stnutil_testing::ShellRun run = Save(station, test_accounts::CommandPrefix(account));
 
     EXPECT_EQ(run.ExitCode, 5);
     EXPECT_THAT(run.Output, MatchesRegex(kAccessDeniedLine));
@@ -113,5 +122,8 @@ TEST_F(SaveLinkTest, ALinkIntoAFolderTheUserMayNotWriteIsRefused) {
     EXPECT_THAT(stnutil_testing::FolderEntries(closed), ElementsAre("station.txt"));
     EXPECT_TRUE(fs::is_symlink(station / kStationFile));
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, SaveLinkAccountTest,
+                         ::testing::ValuesIn(test_accounts::kAccountCases), RowName{});
 
 }  // namespace
