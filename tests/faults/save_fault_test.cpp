@@ -14,6 +14,7 @@
 
 #include "tests/support/folder_files.h"
 #include "tests/support/program_run.h"
+#include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -139,35 +140,66 @@ TEST_F(SaveFaultTest, AnInterruptedWriteIsMadeAgain) {
     EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
 }
 
-// Kills the save just before each of its calls in turn, until a run gets through them all.
-TEST_F(SaveFaultTest, AKillAtAnyCallLeavesTheOldOrTheNewFileWhole) {
+struct Ending {
+    const char* Name;
+    int Signal;
+    // Whether the tool ends through its own exit path, with exit code 128 plus the signal,
+    // rather than by the signal's default action.
+    bool Caught;
+};
+
+using test_support::PrintTo;
+
+class SaveEndingTest : public SaveFaultTest, public ::testing::WithParamInterface<Ending> {};
+
+// Ends the save just before each of its calls in turn, until a run gets through them all. Only
+// SIGKILL may leave the temporary file behind.
+TEST_P(SaveEndingTest, AnEndingAtAnyCallLeavesTheOldOrTheNewFileWhole) {
+    const Ending& ending = GetParam();
+    const bool killed = ending.Signal == SIGKILL;
     constexpr int kMostCalls = 64;
     bool saw_old = false;
     bool saw_new = false;
     int call = 1;
     for (; call <= kMostCalls; ++call) {
-        SCOPED_TRACE("killed before call " + std::to_string(call));
+        SCOPED_TRACE("ended before call " + std::to_string(call));
         StartWithOldFile();
 
-        const test_support::ProgramRun run = RunSave({{"STN_FAULT_CALL", "any"},
-                                                      {"STN_FAULT_NTH", std::to_string(call)},
-                                                      {"STN_FAULT_ACTION", "kill"}});
+        const test_support::ProgramRun run =
+            RunSave({{"STN_FAULT_CALL", "any"},
+                     {"STN_FAULT_NTH", std::to_string(call)},
+                     {"STN_FAULT_ACTION", killed ? "kill" : "signal"},
+                     {"STN_FAULT_SIGNAL", std::to_string(ending.Signal)}});
 
         const std::string bytes = StationBytes();
         ASSERT_TRUE(bytes == kOldBytes || bytes == kNewBytes) << "left: " << bytes;
         EXPECT_FALSE(saw_new && bytes == kOldBytes) << "the old file came back after the new one";
         saw_old = saw_old || bytes == kOldBytes;
         saw_new = saw_new || bytes == kNewBytes;
-        if (run.Signal != SIGKILL) {
-            EXPECT_EQ(run.ExitCode, 0);
-            EXPECT_EQ(bytes, kNewBytes);
-            EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
-            break;
+        const bool ended = run.Signal != 0 || run.ExitCode == 128 + ending.Signal;
+        if (ended) {
+            EXPECT_EQ(run.Signal, ending.Caught ? 0 : ending.Signal);
+            if (!killed) {
+                EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
+            }
+            continue;
         }
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_EQ(bytes, kNewBytes);
+        EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
+        break;
     }
-    EXPECT_LT(call, kMostCalls) << "the save was killed at every call";
-    EXPECT_TRUE(saw_old) << "no kill came before the new file was in place";
+    EXPECT_LT(call, kMostCalls) << "the save was ended at every call";
+    EXPECT_TRUE(saw_old) << "no ending came before the new file was in place";
     EXPECT_TRUE(saw_new);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SaveEndingTest,
+    ::testing::Values(Ending{"Kill", SIGKILL, false}, Ending{"Terminate", SIGTERM, true},
+                      Ending{"HangUp", SIGHUP, true}, Ending{"Interrupt", SIGINT, true},
+                      Ending{"Quit", SIGQUIT, false}, Ending{"User1", SIGUSR1, false},
+                      Ending{"Alarm", SIGALRM, false}),
+    RowName());
 
 }  // namespace
