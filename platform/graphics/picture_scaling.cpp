@@ -1,0 +1,86 @@
+#include "platform/graphics/picture_scaling.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace platform::graphics {
+namespace {
+
+constexpr int kAspectWidth = 4;
+constexpr int kAspectHeight = 3;
+
+// For each of `output` pixels, the one of `source` pixels under its centre.
+std::vector<int> SourceUnderCentres(int source, int output) {
+    std::vector<int> under(static_cast<std::size_t>(std::max(output, 0)));
+    for (int i = 0; i < output; ++i) {
+        under[static_cast<std::size_t>(i)] =
+            static_cast<int>((2LL * i + 1) * source / (2LL * output));
+    }
+    return under;
+}
+
+// The first and last index of `under` (ascending) whose value lies in first..last, as a pair
+// of offsets; first > last when none does.
+void Covering(const std::vector<int>& under, int first, int last, int& from, int& to) {
+    from = static_cast<int>(std::lower_bound(under.begin(), under.end(), first) - under.begin());
+    to = static_cast<int>(std::upper_bound(under.begin(), under.end(), last) - under.begin()) - 1;
+}
+
+}  // namespace
+
+PixelRect PictureArea(OutputSize output) {
+    int width = output.Width;
+    int height = output.Width * kAspectHeight / kAspectWidth;
+    if (height > output.Height) {
+        height = output.Height;
+        width = output.Height * kAspectWidth / kAspectHeight;
+    }
+    const int left = (output.Width - width) / 2;
+    const int top = (output.Height - height) / 2;
+    return {left, top, left + width - 1, top + height - 1};
+}
+
+OutputSize SmallestWholePicture(OutputSize screen) {
+    // Rounded up, so the picture is never a pixel short of the screen's rows or columns.
+    const int height_for_width = (screen.Width * kAspectHeight + kAspectWidth - 1) / kAspectWidth;
+    if (height_for_width >= screen.Height) {
+        return {screen.Width, height_for_width};
+    }
+    return {(screen.Height * kAspectWidth + kAspectHeight - 1) / kAspectHeight, screen.Height};
+}
+
+PictureScaler::PictureScaler(OutputSize screen, const PixelRect& area)
+    : screen_width_(screen.Width),
+      area_(area),
+      source_column_(SourceUnderCentres(screen.Width, area.Width())),
+      source_row_(SourceUnderCentres(screen.Height, area.Height())) {}
+
+PixelRect PictureScaler::OutputArea(const PixelRect& source) const {
+    PixelRect output;
+    Covering(source_column_, source.Left, source.Right, output.Left, output.Right);
+    Covering(source_row_, source.Top, source.Bottom, output.Top, output.Bottom);
+    if (output.Empty()) {
+        return {};
+    }
+    return {area_.Left + output.Left, area_.Top + output.Top, area_.Left + output.Right,
+            area_.Top + output.Bottom};
+}
+
+PixelRect PictureScaler::Draw(const std::uint8_t* screen_pixels, const std::uint32_t* colours,
+                              const PixelRect& source, const PixelTarget& target) const {
+    const PixelRect output = OutputArea(source);
+    for (int y = output.Top; y <= output.Bottom; ++y) {
+        const std::uint8_t* source_line =
+            screen_pixels +
+            static_cast<std::ptrdiff_t>(source_row_[static_cast<std::size_t>(y - area_.Top)]) *
+                screen_width_;
+        std::uint32_t* line = target.Pixels + static_cast<std::ptrdiff_t>(y) * target.Pitch;
+        for (int x = output.Left; x <= output.Right; ++x) {
+            line[x] =
+                colours[source_line[source_column_[static_cast<std::size_t>(x - area_.Left)]]];
+        }
+    }
+    return output;
+}
+
+}  // namespace platform::graphics
