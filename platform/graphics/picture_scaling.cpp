@@ -9,12 +9,11 @@ namespace {
 constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
 
-// For each of `output` pixels, the one of `source` pixels under its centre.
-std::vector<int> SourceUnderCentres(int source, int output) {
+// For each of `output` pixels, the one of `source` pixels that holds its top-left corner.
+std::vector<int> SourceUnder(int source, int output) {
     std::vector<int> under(static_cast<std::size_t>(std::max(output, 0)));
     for (int i = 0; i < output; ++i) {
-        under[static_cast<std::size_t>(i)] =
-            static_cast<int>((2LL * i + 1) * source / (2LL * output));
+        under[static_cast<std::size_t>(i)] = static_cast<int>(1LL * i * source / output);
     }
     return under;
 }
@@ -52,8 +51,8 @@ OutputSize SmallestWholePicture(OutputSize screen) {
 PictureScaler::PictureScaler(OutputSize screen, const PixelRect& area)
     : screen_width_(screen.Width),
       area_(area),
-      source_column_(SourceUnderCentres(screen.Width, area.Width())),
-      source_row_(SourceUnderCentres(screen.Height, area.Height())) {}
+      source_column_(SourceUnder(screen.Width, area.Width())),
+      source_row_(SourceUnder(screen.Height, area.Height())) {}
 
 PixelRect PictureScaler::OutputArea(const PixelRect& source) const {
     PixelRect output;
