@@ -68,15 +68,28 @@ PixelRect PictureScaler::OutputArea(const PixelRect& source) const {
 PixelRect PictureScaler::Draw(const std::uint8_t* screen_pixels, const std::uint32_t* colours,
                               const PixelRect& source, const PixelTarget& target) const {
     const PixelRect output = OutputArea(source);
+    if (output.Empty()) {
+        return output;
+    }
+    const auto row_start = [&target](int y) {
+        return target.Pixels + static_cast<std::ptrdiff_t>(y) * target.Pitch;
+    };
+    const std::size_t width = static_cast<std::size_t>(output.Width());
+    int previous_source_row = -1;
     for (int y = output.Top; y <= output.Bottom; ++y) {
+        const int source_row = source_row_[static_cast<std::size_t>(y - area_.Top)];
+        std::uint32_t* line = row_start(y) + output.Left;
+        if (source_row == previous_source_row) {
+            // A taller-than-one screen row: the line above is already this one.
+            std::copy_n(row_start(y - 1) + output.Left, width, line);
+            continue;
+        }
+        previous_source_row = source_row;
         const std::uint8_t* source_line =
-            screen_pixels +
-            static_cast<std::ptrdiff_t>(source_row_[static_cast<std::size_t>(y - area_.Top)]) *
-                screen_width_;
-        std::uint32_t* line = target.Pixels + static_cast<std::ptrdiff_t>(y) * target.Pitch;
-        for (int x = output.Left; x <= output.Right; ++x) {
-            line[x] =
-                colours[source_line[source_column_[static_cast<std::size_t>(x - area_.Left)]]];
+            screen_pixels + static_cast<std::ptrdiff_t>(source_row) * screen_width_;
+        const int* column = source_column_.data() + (output.Left - area_.Left);
+        for (std::size_t x = 0; x < width; ++x) {
+            line[x] = colours[source_line[column[x]]];
         }
     }
     return output;

@@ -2,7 +2,8 @@
 
 // How the screen is laid out and scaled in a window: 4:3 as the period monitors showed every
 // mode (so EGA's and CGA's tall pixels come out right), each output pixel taking the colour of
-// the screen pixel under its top-left corner: crisp, with no blending. Kept apart from the window so it can be checked in memory.
+// the screen pixel under its top-left corner: crisp, with no blending. Kept apart from the window
+// so it can be checked in memory.
 
 #include <cstdint>
 #include <vector>

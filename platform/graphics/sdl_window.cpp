@@ -172,6 +172,23 @@ class SdlWindow final : public Display, public platform::KeySource {
         return true;
     }
 
+    // Black around the 4:3 picture, where there is room beside or above it.
+    void FillLetterbox(SDL_Surface* target) const {
+        const PixelRect area = PictureArea(surface_size_);
+        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+        const SDL_Rect bars[] = {
+            {0, 0, surface_size_.Width, area.Top},
+            {0, area.Bottom + 1, surface_size_.Width, surface_size_.Height - area.Bottom - 1},
+            {0, area.Top, area.Left, area.Height()},
+            {area.Right + 1, area.Top, surface_size_.Width - area.Right - 1, area.Height()},
+        };
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) {
+                SDL_FillRect(target, &bar, black);
+            }
+        }
+    }
+
     void Present() {
         if (!screen_.Pixels || (!whole_ && changed_.Empty())) {
             return;
@@ -188,7 +205,7 @@ class SdlWindow final : public Display, public platform::KeySource {
             return;
         }
         if (whole_) {
-            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            FillLetterbox(target);
         }
         const PixelRect drawn =
             layout_->Scaler.Draw(screen_.Pixels->Pixels(), layout_->Colours.data(), source,
@@ -258,6 +275,10 @@ std::unique_ptr<Display> OpenWindow() {
     // texture: SDL would otherwise load GL just to ask whether it is faster.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window takes printable ASCII only, which needs no compose sequences; reading the
+    // locale's compose table at start-up would cost more than a third of the time to the first
+    // picture. A table the user names is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     // Video alone: the speaker starts and ends SDL's audio on its own.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return nullptr;

@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
         for (int x = 0; x < window.Width; ++x) {
             const bool inside =
                 x >= left && x < left + area_width && y >= top && y < top + area_height;
-            const std::uint32_t expected =
-                inside ? screen.At((x - left) * screen.Width / area_width,
-                                   (y - top) * screen.Height / area_height)
-                       : 0;
+            const std::uint32_t expected = inside
+                                               ? screen.At((x - left) * screen.Width / area_width,
+                                                           (y - top) * screen.Height / area_height)
+                                               : 0;
             if (window.At(x, y) != expected && ++wrong <= 5) {
                 std::fprintf(stderr, "pixel %d,%d is %06x, not %06x\n", x, y, window.At(x, y),
                              expected);
