@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
+constexpr OutputSize kBaseWindow{640, 480};
 
 // For each of `output` pixels, the one of `source` pixels that holds its top-left corner.
 std::vector<int> SourceUnder(int source, int output) {
@@ -46,6 +47,19 @@ OutputSize SmallestWholePicture(OutputSize screen) {
         return {screen.Width, height_for_width};
     }
     return {(screen.Height * kAspectWidth + kAspectHeight - 1) / kAspectHeight, screen.Height};
+}
+
+OutputSize FirstWindowSize(OutputSize usable) {
+    if (usable.Width <= 0 || usable.Height <= 0) {
+        return kBaseWindow;  // a desktop that gives no size
+    }
+    const OutputSize room{usable.Width * 9 / 10, usable.Height * 9 / 10};
+    const int times = std::min(room.Width / kBaseWindow.Width, room.Height / kBaseWindow.Height);
+    if (times >= 1) {
+        return {kBaseWindow.Width * times, kBaseWindow.Height * times};
+    }
+    const PixelRect fitting = PictureArea(room);
+    return {fitting.Width(), fitting.Height()};
 }
 
 PictureScaler::PictureScaler(OutputSize screen, const PixelRect& area)

@@ -24,6 +24,11 @@ PixelRect PictureArea(OutputSize output);
 // no one-pixel line is lost: the mode's own size, made 4:3 by growing its short side.
 OutputSize SmallestWholePicture(OutputSize screen);
 
+// The window's first size on a desktop whose usable area is `usable`: the largest whole multiple
+// of 640x480 within nine tenths of it, so VGA's pixels come out all the same size (and EGA's and
+// CGA's as near as 4:3 allows); a smaller 4:3 size only on a desktop too small for 640x480.
+OutputSize FirstWindowSize(OutputSize usable);
+
 // Output pixels, 32 bits each, `Pitch` pixels from one row to the next.
 struct PixelTarget {
     std::uint32_t* Pixels = nullptr;

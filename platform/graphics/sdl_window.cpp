@@ -22,7 +22,6 @@
 namespace platform::graphics {
 namespace {
 
-constexpr int kWindowHeight = 720;
 constexpr const char* kWindowTitle = "Station Clock";
 constexpr std::size_t kMostColours = 256;
 
@@ -38,15 +37,12 @@ bool FullScreenWanted() {
     return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
-// A 4:3 window of the usual height, smaller when the desktop has no room for it.
 OutputSize WindowSize() {
-    int height = kWindowHeight;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        height = std::min(height, usable.h * 9 / 10);
-        height = std::min(height, usable.w * 9 / 10 * 3 / 4);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {};
     }
-    return {height * 4 / 3, height};
+    return FirstWindowSize({usable.w, usable.h});
 }
 
 SDL_Rect ToSdl(const PixelRect& area) {

@@ -75,6 +75,8 @@ SCRIPT
     xwd -silent -id "$window" >"$out/window.xwd"
     xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: ${smallest/x/ by }" ||
         fail "$build: the window's smallest size is not $smallest: $(xprop -id "$window" WM_NORMAL_HINTS)"
+    # Moved first, so the larger window stays on the screen and xwd can read all of it.
+    xdotool windowmove --sync "$window" 0 0
     xdotool windowsize --sync "$window" 1100 500
     sleep 1
     xwd -silent -id "$window" >"$out/resized.xwd"

@@ -208,6 +208,28 @@ TEST(PictureScalingTest, TheSmallestWindowKeepsEveryLineAt4To3) {
     }
 }
 
+TEST(PictureScalingTest, FirstWindowIsAWholeMultipleOfVgaThatFitsTheDesktop) {
+    struct Row {
+        const char* Name;
+        OutputSize Usable;
+        OutputSize Window;
+    };
+    const Row rows[] = {
+        {"1280x1024 leaves room for once", {1280, 1024}, {640, 480}},
+        {"full HD less a panel: once still", {1920, 1050}, {640, 480}},
+        {"1440 rows less a panel take twice", {2560, 1400}, {1280, 960}},
+        {"a wide desktop is bound by its height", {5120, 1440}, {1280, 960}},
+        {"4K takes four times", {3840, 2160}, {2560, 1920}},
+        {"a desktop too small for 640x480", {600, 400}, {480, 360}},
+        {"a desktop that gives no size", {0, 0}, {640, 480}},
+    };
+    for (const Row& row : rows) {
+        const OutputSize window = platform::graphics::FirstWindowSize(row.Usable);
+        EXPECT_EQ(window.Width, row.Window.Width) << row.Name;
+        EXPECT_EQ(window.Height, row.Window.Height) << row.Name;
+    }
+}
+
 TEST(PictureScalingTest, PictureIsTheLargestCentred4To3Area) {
     struct Row {
         const char* Name;
