@@ -64,8 +64,8 @@ void ScaleIntoWindow(benchmark::State& state) {
     using platform::graphics::PixelRect;
     const platform::graphics::OutputSize screen{640, 480};
     const platform::graphics::OutputSize window{960, 720};
-    const std::vector<std::uint8_t> pixels(640 * 480, 7);
-    std::vector<std::uint32_t> picture(960 * 720);
+    const std::vector<std::uint8_t> pixels(std::size_t{640} * 480, 7);
+    std::vector<std::uint32_t> picture(std::size_t{960} * 720);
     const std::uint32_t colours[16] = {};
     const platform::graphics::PictureScaler scaler(screen, platform::graphics::PictureArea(window));
     const PixelRect source =

@@ -153,8 +153,8 @@ TEST_P(ChangedAreaTest, SentRectanglesKeepThePictureEqualToAWholeRedraw) {
     const auto& screen = kernel.Screen();
     for (const DrawingStep& step : kSteps) {
         SCOPED_TRACE(step.Name);
-        const std::vector<std::uint8_t> before(screen.Pixels(),
-                                               screen.Pixels() + screen.Width() * screen.Height());
+        const std::vector<std::uint8_t> before(
+            screen.Pixels(), screen.Pixels() + PixelCount(screen.Width(), screen.Height()));
         display.Sent.clear();
         step.Draw(kernel);
         const PixelRect changed = DifferingArea(before, kernel);
