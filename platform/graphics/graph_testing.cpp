@@ -28,7 +28,10 @@ GraphicsKernel* test_kernel = nullptr;
 
 Display& TestDisplay() {
     static MemoryDisplay memory;
-    return headless_only ? memory : platform::graphics::ProcessDisplay();
+    if (headless_only) {
+        return memory;
+    }
+    return platform::graphics::ProcessDisplay();
 }
 
 }  // namespace
