@@ -45,6 +45,28 @@ OutputSize WindowSize() {
     return FirstWindowSize({usable.w, usable.h});
 }
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Video alone: the speaker starts and ends SDL's audio on its own. SDL 2 has a window surface of
+// its own on X11 but only a GL one on Wayland, so a desktop's X server comes first when it has
+// one, and Wayland only after it; a driver named in SDL_VIDEODRIVER still comes before either.
+bool StartVideo() {
+    if (Set("DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        if (!Set("WAYLAND_DISPLAY")) {
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 SDL_Rect ToSdl(const PixelRect& area) {
     return {area.Left, area.Top, area.Width(), area.Height()};
 }
@@ -271,18 +293,11 @@ std::unique_ptr<Display> OpenWindow() {
     // texture: SDL would otherwise load GL just to ask whether it is faster.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // SDL 2 has a window surface of its own on X11 but only a GL one on Wayland, so a desktop's
-    // X server is taken when it has one; a driver named in SDL_VIDEODRIVER still comes first.
-    const char* x11_display = std::getenv("DISPLAY");
-    if (x11_display != nullptr && *x11_display != '\0') {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
     // The window takes printable ASCII only, which needs no compose sequences; reading the
     // locale's compose table at start-up would cost more than a third of the time to the first
     // picture. A table the user names is still read.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // Video alone: the speaker starts and ends SDL's audio on its own.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
         return nullptr;
     }
     const OutputSize size = WindowSize();
