@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "platform/console/console.h"
+#include "platform/console/terminal_size.h"
 #include "setup/setup_form.h"
-#include "setup/terminal_size.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr int kTerminalTooSmallExitCode = 1;
 }  // namespace
 
 int main() {
-    if (!TerminalFits(kFormColumns, kFormRows)) {
+    if (!platform::TerminalFits(kFormColumns, kFormRows)) {
         std::fputs("stnprep needs a terminal of at least 80 columns and 24 rows.\n", stderr);
         return kTerminalTooSmallExitCode;
     }

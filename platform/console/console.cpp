@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/key_input.h"
 #include "platform/console/program_exit.h"
+#include "platform/input/key_input.h"
 #include "platform/time/time_source.h"
 
 namespace {
@@ -23,10 +24,28 @@ constexpr int kMaxLineLength = 126;
 // cannot wake still lets the program end promptly.
 constexpr auto kReadKeyWaitSlice = 1s;
 
-bool break_check = true;
 bool retrace_wait = false;
 Text previous_line;
 platform::ConsoleBackend* active_backend = nullptr;
+
+// The active backend as the console's keyboard for the one wait.
+class ConsoleKeys final : public platform::ConsoleKeySource {
+  public:
+    void WaitForKeys(std::chrono::nanoseconds timeout) override {
+        platform::ActiveBackend().WaitForKeys(timeout);
+    }
+    void Flush() override { platform::ActiveBackend().Show(); }
+    void WaitBegins() override { waiting_.emplace(); }
+    void WaitEnded() override {
+        waiting_.reset();
+        platform::ActOnPendingSignal();
+    }
+
+  private:
+    std::optional<platform::WaitingForInput> waiting_;
+};
+
+ConsoleKeys console_keys;
 
 void WriteCodes(std::string_view codes) {
     platform::ScreenModel& screen = platform::Screen();
@@ -46,14 +65,14 @@ void WriteCodes(std::string_view codes) {
 }
 
 void CheckBreak() {
-    if (platform::TakeBreak() && break_check) {
+    if (platform::TakeBreak() && BreakCheck()) {
         EndOnBreak();
     }
 }
 
 // Output looks for a Ctrl-Break that arrived meanwhile, as the keyboard would have raised it.
 void CheckBreakBeforeOutput() {
-    if (break_check) {
+    if (BreakCheck()) {
         platform::PollForKeys();
         CheckBreak();
     }
@@ -100,12 +119,13 @@ ConsoleBackend& ActiveBackend() {
 
 void SetActiveBackend(ConsoleBackend* backend) {
     active_backend = backend;
+    SetConsoleKeySource(&console_keys);
 }
 
 void ResetConsoleState() {
     ClearKeys();
     previous_line = Text();
-    break_check = true;
+    SetBreakChecking(true);
     retrace_wait = false;
     Screen().SetAttribute(kStartupAttribute);
     Screen().Clear();
@@ -204,7 +224,7 @@ Text ReadLine() {
                 RecallFrom(previous_line, kMaxLineLength, line, echo);
                 break;
             case kCtrlC:
-                if (break_check) {
+                if (BreakCheck()) {
                     EndOnBreak();
                 }
                 break;
@@ -232,11 +252,11 @@ std::uint16_t StartupTextMode() {
 }
 
 void SetBreakCheck(bool on) {
-    break_check = on;
+    platform::SetBreakChecking(on);
 }
 
 bool BreakCheck() {
-    return break_check;
+    return platform::BreakChecking();
 }
 
 void SetRetraceWait(bool on) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console/screen_model.h"
+#include "platform/input/key_queue.h"
 
 namespace platform {
 
@@ -41,14 +42,5 @@ void ResetConsoleState();
 ConsoleBackend& StreamBackend();
 // nullptr when standard output is no terminal that can be driven.
 ConsoleBackend* OpenTerminalBackend();
-
-// The key queue behind key_input.h, as the console's readers use it.
-// Queues keys that have already arrived, without waiting or showing anything.
-void PollForKeys();
-bool KeyWaiting();
-std::uint8_t TakeKey();
-// True once after a Ctrl-Break that arrived while BreakCheck was on.
-bool TakeBreak();
-void ClearKeys();
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/console/program_exit.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 namespace {

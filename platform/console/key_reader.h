@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/console/key_decoding.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 namespace {

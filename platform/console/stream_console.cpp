@@ -9,9 +9,9 @@
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 
@@ -83,21 +83,6 @@ ConsoleBackend& StreamBackend() {
     // Never destroyed: the exit path still needs it after static objects are gone.
     static auto* stream = new StreamConsole;
     return *stream;
-}
-
-DecodedKey StreamKeyDecoder::Decode(std::uint8_t byte) {
-    const bool after_carriage_return = after_carriage_return_;
-    after_carriage_return_ = byte == kCarriageReturn;
-    switch (byte) {
-        case kLineFeed:
-            return after_carriage_return ? DecodedKey{} : DecodedKey{KeyKind::Character, kEnter};
-        case kDelete:
-            return DecodedKey{KeyKind::Character, kBackspace};
-        case kCtrlBackslash:
-            return DecodedKey{KeyKind::Break, kCtrlC};
-        default:
-            return DecodedKey{KeyKind::Character, byte};
-    }
 }
 
 }  // namespace platform

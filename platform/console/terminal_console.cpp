@@ -1,5 +1,4 @@
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,15 +8,17 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/cp437.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 #include "platform/console/scan_codes.h"
+#include "platform/console/terminal_size.h"
+#include "platform/input/cp437.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 namespace {
@@ -220,10 +221,9 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void QuerySize() {
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-            rows_ = size.ws_row;
-            columns_ = size.ws_col;
+        if (const std::optional<TerminalSize> size = OutputTerminalSize()) {
+            rows_ = size->Rows;
+            columns_ = size->Columns;
         } else {
             rows_ = tigetnum("lines") > 0 ? tigetnum("lines") : kScreenRows;
             columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kScreenColumns;

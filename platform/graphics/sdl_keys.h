@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/key_decoding.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform::graphics {
 

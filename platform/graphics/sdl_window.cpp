@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/console/control_codes.h"
-#include "platform/console/key_input.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/input/key_input.h"
 
 namespace platform::graphics {
 namespace {

@@ -1,11 +1,11 @@
-#include <deque>
+#include "platform/input/key_queue.h"
 
-#include "platform/console/console.h"
-#include "platform/console/console_backend.h"
+#include <deque>
+#include <thread>
+
 #include "platform/console/control_codes.h"
-#include "platform/console/key_decoding.h"
-#include "platform/console/key_input.h"
-#include "platform/console/program_exit.h"
+#include "platform/input/key_decoding.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 
@@ -14,8 +14,17 @@ using namespace control_code;
 namespace {
 
 std::deque<std::uint8_t> waiting_keys;
+bool break_checking = true;
 bool break_pending = false;
+ConsoleKeySource* console_key_source = nullptr;
 KeySource* window_key_source = nullptr;
+
+KeySource* ActiveSource() {
+    if (window_key_source != nullptr) {
+        return window_key_source;
+    }
+    return console_key_source;
+}
 
 }  // namespace
 
@@ -31,7 +40,7 @@ void PushExtendedKey(std::uint8_t scan_code) {
 void PushBreak() {
     waiting_keys.push_back(kCtrlC);
     // With break checking off, Ctrl-Break is only a key, and stays so if checking comes back on.
-    if (BreakCheck()) {
+    if (break_checking) {
         break_pending = true;
     }
 }
@@ -52,12 +61,18 @@ void QueueDecodedKey(DecodedKey key) {
     }
 }
 
+void SetConsoleKeySource(ConsoleKeySource* source) {
+    console_key_source = source;
+}
+
 void SetWindowKeySource(KeySource* source) {
     window_key_source = source;
 }
 
 void FlushOutput() {
-    ActiveBackend().Show();
+    if (console_key_source != nullptr) {
+        console_key_source->Flush();
+    }
     if (window_key_source != nullptr) {
         window_key_source->Flush();
     }
@@ -65,22 +80,23 @@ void FlushOutput() {
 
 void WaitForInput(std::chrono::nanoseconds timeout) {
     FlushOutput();
-    {
-        const WaitingForInput waiting;
-        if (window_key_source != nullptr) {
-            window_key_source->WaitForKeys(timeout);
-        } else {
-            ActiveBackend().WaitForKeys(timeout);
-        }
+    KeySource* source = ActiveSource();
+    if (source == nullptr) {
+        std::this_thread::sleep_for(timeout);
+        return;
     }
-    ActOnPendingSignal();
+    if (console_key_source == nullptr) {
+        source->WaitForKeys(timeout);
+        return;
+    }
+    console_key_source->WaitBegins();
+    source->WaitForKeys(timeout);
+    console_key_source->WaitEnded();
 }
 
 void PollForKeys() {
-    if (window_key_source != nullptr) {
-        window_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
-    } else {
-        ActiveBackend().WaitForKeys(std::chrono::nanoseconds::zero());
+    if (KeySource* source = ActiveSource()) {
+        source->WaitForKeys(std::chrono::nanoseconds::zero());
     }
 }
 
@@ -103,6 +119,14 @@ bool TakeBreak() {
 void ClearKeys() {
     waiting_keys.clear();
     break_pending = false;
+}
+
+void SetBreakChecking(bool on) {
+    break_checking = on;
+}
+
+bool BreakChecking() {
+    return break_checking;
 }
 
 }  // namespace platform

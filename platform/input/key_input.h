@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/input/key_decoding.h"
+
 namespace platform {
 
 // Somewhere keystrokes come from while the program waits.
@@ -19,11 +21,24 @@ class KeySource {
     virtual void Flush() = 0;
 };
 
+// The console's own keyboard (a terminal, a stream or the test script). It is told when each wait
+// begins and ends, whichever source sleeps, so that a signal during a wait is only noted and acted
+// on once the wait is over.
+class ConsoleKeySource : public KeySource {
+  public:
+    virtual void WaitBegins() = 0;
+    // May end the program.
+    virtual void WaitEnded() = 0;
+};
+
 // Keystrokes as the programs read them.
 void PushKey(std::uint8_t code);
 void PushExtendedKey(std::uint8_t scan_code);  // 0, then the scan code
 void PushBreak();                              // Ctrl-Break: code 3, and the break flag
+void QueueDecodedKey(DecodedKey key);
 
+// The console registers its keyboard; nullptr leaves waits with nothing but the timeout.
+void SetConsoleKeySource(ConsoleKeySource* source);
 // While a graphics window is open it is the key source; nullptr gives the console its own back.
 void SetWindowKeySource(KeySource* source);
 

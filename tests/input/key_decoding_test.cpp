@@ -1,4 +1,4 @@
-#include "platform/console/key_decoding.h"
+#include "platform/input/key_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cp437.h"
+#include "platform/input/cp437.h"
 #include "tests/row_name.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
 #include <utility>
 
 #include "platform/console/control_codes.h"
-#include "platform/console/cp437.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/scan_codes.h"
+#include "platform/input/cp437.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 namespace {
@@ -17,18 +17,10 @@ DecodedKey Extended(std::uint8_t scan_code) {
 }
 
 DecodedKey FromByte(std::uint8_t byte) {
-    switch (byte) {
-        case 0:
-            return Extended(kCtrlAt);  // a lone 0 would swallow the next key as a scan code
-        case control_code::kDelete:
-            // the Backspace key of most terminals
-            return DecodedKey{KeyKind::Character, control_code::kBackspace};
-        case control_code::kCtrlBackslash:
-            return DecodedKey{KeyKind::Break,
-                              control_code::kCtrlC};  // Ctrl-\ stands for Ctrl-Break
-        default:
-            return DecodedKey{KeyKind::Character, byte};
+    if (byte == 0) {
+        return Extended(kCtrlAt);  // a lone 0 would swallow the next key as a scan code
     }
+    return KeyOfByte(byte);
 }
 
 // Length of a complete control sequence (CSI or SS3) at the front of `bytes`; 0 when there is none,

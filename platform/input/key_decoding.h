@@ -25,11 +25,12 @@ struct DecodedKey {
     bool operator==(const DecodedKey&) const = default;
 };
 
-// Puts a decoded key into the key queue.
-void QueueDecodedKey(DecodedKey key);
+// One byte as a key, the rule every keyboard shares: DEL (the Backspace key of most terminals) is
+// Backspace, Ctrl-\ stands for Ctrl-Break, which no terminal has, and any other byte is its code.
+DecodedKey KeyOfByte(std::uint8_t byte);
 
-// Bytes read from a pipe, a file or an unprepared terminal: each byte is its code, except that a
-// line end (LF, or CR LF) is Enter, DEL is Backspace and Ctrl-\ is Ctrl-Break.
+// Bytes read from a pipe, a file or an unprepared terminal: each byte as KeyOfByte gives it,
+// except that a line end (LF, or CR LF) is Enter.
 class StreamKeyDecoder {
   public:
     DecodedKey Decode(std::uint8_t byte);
