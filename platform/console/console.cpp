@@ -1,12 +1,15 @@
 #include "platform/console/console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
+#include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 #include "platform/input/key_input.h"
 #include "platform/time/time_source.h"
@@ -39,10 +42,17 @@ class ConsoleKeys final : public platform::ConsoleKeySource {
     void WaitEnded() override {
         waiting_.reset();
         platform::ActOnPendingSignal();
+        if (input_end_action_ != nullptr && !platform::KeyWaiting() &&
+            platform::ActiveBackend().InputEnded()) {
+            input_end_action_();
+        }
     }
+
+    void SetInputEndAction(void (*action)()) { input_end_action_ = action; }
 
   private:
     std::optional<platform::WaitingForInput> waiting_;
+    void (*input_end_action_)() = nullptr;
 };
 
 ConsoleKeys console_keys;
@@ -57,6 +67,18 @@ void WriteCodes(std::string_view codes) {
     }
     backend.Written(codes);
     backend.Show();
+}
+
+// Standard input, output or error closed at start would otherwise be the first files the program
+// opens itself (its wake-up pipe read as the keyboard, a saved file written as the screen).
+void OpenClosedStandardFiles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Opened at the lowest free number, which is `fd` itself.
+            [[maybe_unused]] const int opened =
+                open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        }
+    }
 }
 
 [[noreturn]] void EndOnBreak() {
@@ -133,11 +155,22 @@ void ResetConsoleState() {
 
 }  // namespace platform
 
+namespace platform {
+
+void AtInputEnd(void (*action)()) {
+    console_keys.SetInputEndAction(action);
+}
+
+}  // namespace platform
+
 void StartConsole() {
+    OpenClosedStandardFiles();
     platform::InstallExitPath();
     platform::Screen().SetAttribute(kStartupAttribute);
     platform::ConsoleBackend* terminal = nullptr;
-    if (isatty(STDOUT_FILENO) == 1) {
+    // A program started in the background (`&`) leaves the terminal to the shell: it writes plain
+    // lines, and takes no keys from it.
+    if (platform::InTerminalForeground(STDOUT_FILENO)) {
         terminal = platform::OpenTerminalBackend();
     }
     platform::SetActiveBackend(terminal);

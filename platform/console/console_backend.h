@@ -26,6 +26,8 @@ class ConsoleBackend {
     virtual void GiveBack() = 0;
     // The text mode found at start.
     virtual std::uint16_t StartupMode() const = 0;
+    // Standard input has ended: no key comes from this backend any more.
+    virtual bool InputEnded() const { return false; }
 };
 
 // The model every backend shows.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -34,24 +35,41 @@ timespec ToTimespec(std::chrono::nanoseconds timeout) {
 
 KeyReader::KeyReader(bool from_terminal, std::vector<TerminalKeyDecoder::Sequence> sequences,
                      bool utf8)
-    : from_terminal_(from_terminal), terminal_decoder_(std::move(sequences), utf8) {}
-
-bool KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
-    // Once input has ended only a signal or the timeout can end the wait.
-    std::array<pollfd, 2> watched{pollfd{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
-                                  pollfd{WakeFd(), POLLIN, 0}};
-    const timespec wait = ToTimespec(timeout);
-    if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
-        return false;
+    : from_terminal_(from_terminal),
+      terminal_decoder_(std::move(sequences), utf8),
+      stream_decoder_(utf8) {
+    termios settings{};
+    if (from_terminal && tcgetattr(STDIN_FILENO, &settings) == 0 &&
+        settings.c_cc[VSUSP] != _POSIX_VDISABLE) {
+        terminal_decoder_.SetSuspendByte(settings.c_cc[VSUSP]);
     }
-    const bool resized = watched[1].revents != 0 && DrainWakeFd();
-    if (watched[0].revents != 0) {
-        ReadAvailable();
-    }
-    return resized;
 }
 
-void KeyReader::ReadAvailable() {
+bool KeyReader::MayRead() const {
+    // A terminal is read only from its foreground: in the background (started with `&`, or sent
+    // there after a stop) reading it would stop the program.
+    return !ended_ && (isatty(STDIN_FILENO) != 1 || InTerminalForeground(STDIN_FILENO));
+}
+
+KeysArrived KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
+    // Once input has ended only a signal or the timeout can end the wait.
+    std::array<pollfd, 2> watched{pollfd{MayRead() ? STDIN_FILENO : -1, POLLIN, 0},
+                                  pollfd{WakeFd(), POLLIN, 0}};
+    const timespec wait = ToTimespec(timeout);
+    KeysArrived arrived;
+    if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
+        return arrived;
+    }
+    if (watched[1].revents != 0) {
+        arrived.Causes = DrainWakeFd();
+    }
+    if (watched[0].revents != 0) {
+        arrived.Refused = ReadAvailable();
+    }
+    return arrived;
+}
+
+int KeyReader::ReadAvailable() {
     std::vector<DecodedKey> keys;
     for (;;) {
         std::array<char, 256> bytes{};
@@ -79,9 +97,19 @@ void KeyReader::ReadAvailable() {
             break;
         }
     }
+    int refused = 0;
     for (const DecodedKey& key : keys) {
-        QueueDecodedKey(key);
+        if (key.Kind == KeyKind::Refused) {
+            ++refused;
+        } else if (key.Kind == KeyKind::Suspend) {
+            // As the terminal's own suspend key would: the whole job stops, the terminal is
+            // given back meanwhile (the SIGTSTP handler), and SIGCONT wakes the next wait.
+            kill(0, SIGTSTP);
+        } else {
+            QueueDecodedKey(key);
+        }
     }
+    return refused;
 }
 
 bool LocaleIsUtf8() {
@@ -89,17 +117,22 @@ bool LocaleIsUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+bool InTerminalForeground(int fd) {
+    return isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp();
+}
+
 bool MakeInputRaw(termios& original) {
-    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &original) != 0) {
+    if (!InTerminalForeground(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
         return false;
     }
     termios keys = original;
     // Ctrl-C, Ctrl-\, Ctrl-S and Ctrl-Q reach the program instead of raising signals or stopping
-    // output.
+    // output; the suspend key is read as a key and acted on by the key reader.
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
+    SetSignalGiveBack(STDIN_FILENO, original, keys);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &keys);
     return true;
 }

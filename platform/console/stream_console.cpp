@@ -52,24 +52,29 @@ class StreamConsole final : public ConsoleBackend {
 
     void GiveBack() override {
         std::fflush(stdout);
-        if (input_is_raw_) {
+        if (input_is_raw_ && TerminalHeld()) {
             tcsetattr(STDIN_FILENO, TCSANOW, &original_input_);
+            ReleaseTerminal();
         }
     }
 
     std::uint16_t StartupMode() const override { return 3; }
 
+    bool InputEnded() const override { return keys_.has_value() && keys_->Ended(); }
+
   private:
+    // A terminal on standard input is taken over at the first wait in its foreground; until then
+    // (a program started with `&`) it is not read at all.
     void PrepareInput() {
-        if (keys_.has_value()) {
+        const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
+        if (keys_.has_value() && (input_is_raw_ || !input_is_terminal)) {
             return;
         }
         input_is_raw_ = MakeInputRaw(original_input_);
         if (input_is_raw_) {
-            SetSignalGiveBack(STDIN_FILENO, original_input_);
             keys_.emplace(true, CommonKeySequences(), LocaleIsUtf8());
-        } else {
-            keys_.emplace(false, std::vector<TerminalKeyDecoder::Sequence>{}, false);
+        } else if (!keys_.has_value()) {
+            keys_.emplace(false, std::vector<TerminalKeyDecoder::Sequence>{}, LocaleIsUtf8());
         }
     }
 

@@ -16,7 +16,8 @@ namespace platform::graphics {
 // as do modifier keys alone.
 platform::DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers);
 
-// The characters of a text input event that the programs can take: printable ASCII only.
+// The characters of a text input event that the programs can take: printable ASCII and the
+// characters of code page 437, as their codes.
 std::vector<std::uint8_t> TranslateTextInput(std::string_view utf8);
 
 }  // namespace platform::graphics

@@ -48,6 +48,8 @@ void PushBreak() {
 void QueueDecodedKey(DecodedKey key) {
     switch (key.Kind) {
         case KeyKind::None:
+        case KeyKind::Refused:
+        case KeyKind::Suspend:
             break;
         case KeyKind::Character:
             PushKey(key.Code);
