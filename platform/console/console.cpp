@@ -48,6 +48,8 @@ class ConsoleKeys final : public platform::ConsoleKeySource {
         }
     }
 
+    std::vector<int> WatchedFds() override { return platform::ActiveBackend().WatchedFds(); }
+
     void SetInputEndAction(void (*action)()) { input_end_action_ = action; }
 
   private:

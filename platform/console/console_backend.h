@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/screen_model.h"
 #include "platform/input/key_queue.h"
@@ -28,6 +29,9 @@ class ConsoleBackend {
     virtual std::uint16_t StartupMode() const = 0;
     // Standard input has ended: no key comes from this backend any more.
     virtual bool InputEnded() const { return false; }
+    // What becomes readable when keys or a signal's wake-up arrive, for a watch from another
+    // thread while a window's wait sleeps.
+    virtual std::vector<int> WatchedFds() { return {}; }
 };
 
 // The model every backend shows.

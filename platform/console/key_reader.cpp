@@ -51,6 +51,17 @@ bool KeyReader::MayRead() const {
     return !ended_ && (isatty(STDIN_FILENO) != 1 || InTerminalForeground(STDIN_FILENO));
 }
 
+std::vector<int> KeyReader::WatchedFds() const {
+    std::vector<int> fds;
+    if (MayRead()) {
+        fds.push_back(STDIN_FILENO);
+    }
+    if (WakeFd() >= 0) {
+        fds.push_back(WakeFd());
+    }
+    return fds;
+}
+
 KeysArrived KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
     // Once input has ended only a signal or the timeout can end the wait.
     std::array<pollfd, 2> watched{pollfd{MayRead() ? STDIN_FILENO : -1, POLLIN, 0},

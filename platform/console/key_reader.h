@@ -31,6 +31,8 @@ class KeyReader {
 
     // Standard input has ended (end of file, or closed): no key comes from it any more.
     bool Ended() const { return ended_; }
+    // What WaitForKeys would sleep on: standard input while it may be read, and the wake pipe.
+    std::vector<int> WatchedFds() const;
 
   private:
     int ReadAvailable();

@@ -62,6 +62,11 @@ class StreamConsole final : public ConsoleBackend {
 
     bool InputEnded() const override { return keys_.has_value() && keys_->Ended(); }
 
+    std::vector<int> WatchedFds() override {
+        PrepareInput();
+        return keys_->WatchedFds();
+    }
+
   private:
     // A terminal on standard input is taken over at the first wait in its foreground; until then
     // (a program started with `&`) it is not read at all.

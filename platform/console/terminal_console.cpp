@@ -211,6 +211,8 @@ class TerminalConsole final : public ConsoleBackend {
 
     bool InputEnded() const override { return keys_.Ended(); }
 
+    std::vector<int> WatchedFds() override { return keys_.WatchedFds(); }
+
   private:
     void DescribeAttributes() {
         const std::string foreground = RawCapability("setaf");

@@ -63,7 +63,7 @@ void WindowSize(int& width, int& height) {
     width = height * kAspectWidth / kAspectHeight;
 }
 
-class SdlWindow final : public Display, public platform::KeySource {
+class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window,
               std::unique_ptr<SDL_Renderer, RendererCloser> renderer)
@@ -118,6 +118,14 @@ class SdlWindow final : public Display, public platform::KeySource {
     }
 
     void Flush() override { Present(); }
+
+    // An event of no meaning to the window ends its wait; SDL's queue takes events from any
+    // thread.
+    void Wake() override {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
 
   private:
     void Present() {

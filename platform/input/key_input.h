@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "platform/input/key_decoding.h"
 
@@ -29,6 +30,16 @@ class ConsoleKeySource : public KeySource {
     virtual void WaitBegins() = 0;
     // May end the program.
     virtual void WaitEnded() = 0;
+    // The files that become readable when the console has keys, or a signal wants attention;
+    // watched while a window's wait sleeps. Empty when there is nothing to watch.
+    virtual std::vector<int> WatchedFds() = 0;
+};
+
+// A graphics window's keys: its wait sleeps on the window system.
+class WindowKeySource : public KeySource {
+  public:
+    // Ends a sleeping WaitForKeys early. Called from another thread.
+    virtual void Wake() = 0;
 };
 
 // Keystrokes as the programs read them.
@@ -39,8 +50,9 @@ void QueueDecodedKey(DecodedKey key);
 
 // The console registers its keyboard; nullptr leaves waits with nothing but the timeout.
 void SetConsoleKeySource(ConsoleKeySource* source);
-// While a graphics window is open it is the key source; nullptr gives the console its own back.
-void SetWindowKeySource(KeySource* source);
+// While a graphics window is open its wait is the one that sleeps, and keys come from both it and
+// the console; nullptr leaves the console alone again.
+void SetWindowKeySource(WindowKeySource* source);
 
 // Shows what was drawn, then sleeps on the OS until input arrives or `timeout` passes; keys that
 // arrive are queued, not consumed. With a fake time source the fake time moves on instead.

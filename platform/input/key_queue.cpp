@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/console/control_codes.h"
+#include "platform/input/console_watch.h"
 #include "platform/input/key_decoding.h"
 #include "platform/input/key_input.h"
 
@@ -17,13 +18,22 @@ std::deque<std::uint8_t> waiting_keys;
 bool break_checking = true;
 bool break_pending = false;
 ConsoleKeySource* console_key_source = nullptr;
-KeySource* window_key_source = nullptr;
+WindowKeySource* window_key_source = nullptr;
 
-KeySource* ActiveSource() {
-    if (window_key_source != nullptr) {
-        return window_key_source;
-    }
-    return console_key_source;
+ConsoleWatch& Watch() {
+    // Made at the first window's wait; never destroyed, as the exit path may still wait.
+    static auto* watch = new ConsoleWatch;
+    return *watch;
+}
+
+void WaitWithWindow(std::chrono::nanoseconds timeout) {
+    console_key_source->WaitBegins();
+    Watch().Start(console_key_source->WatchedFds(), *window_key_source);
+    window_key_source->WaitForKeys(timeout);
+    Watch().Stop();
+    // The launching terminal's keys, and a signal's wake-up, that arrived meanwhile.
+    console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
+    console_key_source->WaitEnded();
 }
 
 }  // namespace
@@ -67,7 +77,7 @@ void SetConsoleKeySource(ConsoleKeySource* source) {
     console_key_source = source;
 }
 
-void SetWindowKeySource(KeySource* source) {
+void SetWindowKeySource(WindowKeySource* source) {
     window_key_source = source;
 }
 
@@ -82,23 +92,29 @@ void FlushOutput() {
 
 void WaitForInput(std::chrono::nanoseconds timeout) {
     FlushOutput();
-    KeySource* source = ActiveSource();
-    if (source == nullptr) {
-        std::this_thread::sleep_for(timeout);
+    if (console_key_source == nullptr) {
+        if (window_key_source != nullptr) {
+            window_key_source->WaitForKeys(timeout);
+        } else {
+            std::this_thread::sleep_for(timeout);
+        }
         return;
     }
-    if (console_key_source == nullptr) {
-        source->WaitForKeys(timeout);
+    if (window_key_source != nullptr) {
+        WaitWithWindow(timeout);
         return;
     }
     console_key_source->WaitBegins();
-    source->WaitForKeys(timeout);
+    console_key_source->WaitForKeys(timeout);
     console_key_source->WaitEnded();
 }
 
 void PollForKeys() {
-    if (KeySource* source = ActiveSource()) {
-        source->WaitForKeys(std::chrono::nanoseconds::zero());
+    if (window_key_source != nullptr) {
+        window_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
+    }
+    if (console_key_source != nullptr) {
+        console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
     }
 }
 
