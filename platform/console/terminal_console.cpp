@@ -200,7 +200,8 @@ class TerminalConsole final : public ConsoleBackend {
         if (!TerminalHeld()) {
             return;  // given back when the program was stopped, and not taken again
         }
-        WriteAll(ResetSequence());
+        const std::string reset = ResetSequence();
+        WriteAll(reset);
         if (input_is_raw_) {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &original_input_);
         }
