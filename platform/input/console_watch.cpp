@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 
 namespace platform {
 
@@ -14,7 +16,14 @@ ConsoleWatch::ConsoleWatch() {
         stop_pipe_[1] = -1;
         return;
     }
+    // The program's signal handlers run on its own thread, where they can stop it or note a
+    // signal for the wait; the watch inherits a mask that blocks them all.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 ConsoleWatch::~ConsoleWatch() {
