@@ -34,8 +34,9 @@ termios give_back_settings{};
 volatile std::sig_atomic_t have_give_back_settings = 0;
 termios take_over_settings{};
 volatile std::sig_atomic_t have_take_over_settings = 0;
-// Whether the program has the terminal in its own modes now: not between a stop and a SIGCONT in
-// the foreground.
+// Whether the program took the terminal over (until it gives it back at its end), and whether it
+// holds it now: not between a stop and a SIGCONT in the foreground.
+volatile std::sig_atomic_t terminal_taken = 0;
 volatile std::sig_atomic_t terminal_held = 0;
 constexpr std::size_t kMaxResetSequence = 256;
 std::array<std::array<char, kMaxResetSequence>, 2> reset_sequences{};
@@ -121,9 +122,11 @@ void OnContinue(int) {
     const int saved_errno = errno;
     // Only a program in the terminal's foreground may set its modes; one continued in the
     // background takes it over when it is brought forward (another SIGCONT).
-    if (have_take_over_settings != 0 && terminal_held == 0 &&
-        tcgetpgrp(give_back_fd) == getpgrp()) {
-        tcsetattr(give_back_fd, TCSANOW, &take_over_settings);
+    const int tty_fd = have_take_over_settings != 0 ? give_back_fd : STDOUT_FILENO;
+    if (terminal_taken != 0 && terminal_held == 0 && tcgetpgrp(tty_fd) == getpgrp()) {
+        if (have_take_over_settings != 0) {
+            tcsetattr(tty_fd, TCSANOW, &take_over_settings);
+        }
         terminal_held = 1;
     }
     continue_pending = 1;
@@ -205,6 +208,11 @@ void SetSignalGiveBack(int tty_fd, const termios& original, const termios& taken
     take_over_settings = taken_over;
     have_give_back_settings = 1;
     have_take_over_settings = 1;
+    HoldTerminal();
+}
+
+void HoldTerminal() {
+    terminal_taken = 1;
     terminal_held = 1;
 }
 
@@ -214,6 +222,7 @@ bool TerminalHeld() {
 
 void ReleaseTerminal() {
     terminal_held = 0;
+    terminal_taken = 0;
 }
 
 void SetSignalResetSequence(std::string_view reset_sequence) {

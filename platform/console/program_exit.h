@@ -41,8 +41,10 @@ void ActOnPendingSignal();
 // sequence may be replaced at any time. `taken_over` are the settings SIGCONT puts back.
 void SetSignalGiveBack(int tty_fd, const termios& original, const termios& taken_over);
 void SetSignalResetSequence(std::string_view reset_sequence);
-// Whether the program holds the terminal in its own modes now (not while stopped or after a
-// stop when it was continued in the background).
+// The program takes the terminal's screen over (SetSignalGiveBack does so too, for its keyboard).
+void HoldTerminal();
+// Whether the program holds the terminal now (not while stopped, nor after a stop when it was
+// continued in the background).
 bool TerminalHeld();
 // The program gave the terminal back itself, at its end.
 void ReleaseTerminal();

@@ -151,6 +151,7 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void TakeOver() {
+        HoldTerminal();
         input_is_raw_ = input_is_terminal_ && MakeInputRaw(original_input_);
         WriteAll(keypad_on_);
         UpdateSignalResetSequence();

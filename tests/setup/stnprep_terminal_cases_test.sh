@@ -108,6 +108,10 @@ for input in "printf 'w1abc\\ng\\n' |" "</dev/null" "<&-"; do
     expect_end "input ended ($input)" 100
     wait_for_screen 'Runtime error 100 at 0012:0001\. *$'
     expect_no_file "input ended ($input)"
+    # With input from elsewhere the screen is still the program's, and given back: the keypad
+    # (which only the give-back sets) as it was.
+    grep -aoE 'Runtime error 100[^$]*' "$folder/bytes" | grep -q $'\e\\[?1l' ||
+        fail "input ended ($input): the terminal was not given back"
     echo "input ended ($input): runtime error 100, no file"
 done
 
@@ -131,9 +135,13 @@ echo "UTF-8 keys: typed and saved as code page 437, the euro sign refused with t
 
 # A reader that goes away ends the program with SIGPIPE's code, the terminal given back.
 start_case sigpipe xterm "'$bin/stnprep' | head -c 150 >/dev/null; (exit \${PIPESTATUS[0]})"
-sleep 0.5
-keys -l "w1abc"
-keys Enter
+# Keys are typed until a write after the reader's end meets the closed pipe: a key echoed
+# (and erased again) is one write each.
+for _ in $(seq 50); do
+    [[ -e "$folder/rc" ]] && break
+    keys x BSpace
+    sleep 0.2
+done
 expect_end sigpipe 141
 echo "SIGPIPE: exit code 141, terminal as before"
 
