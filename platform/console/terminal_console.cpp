@@ -162,6 +162,9 @@ class TerminalConsole final : public ConsoleBackend {
     void Bell() override { ++pending_bells_; }
 
     void Show() override {
+        if (!TerminalHeld()) {
+            return;  // stopped, or sent to the background: the redraw on taking it again shows all
+        }
         std::string out = DrawChangedCells();
         if (!out.empty()) {
             out = hide_cursor_ + out + show_cursor_;
