@@ -46,7 +46,13 @@ wait_for_screen() {
         sleep 0.1
     done
     fail "the screen never showed /$pattern/:
-$(screen)"
+$(screen)
+$(pane_processes)"
+}
+
+# The processes on the pane's terminal and their states, for a failure's report.
+pane_processes() {
+    ps -o pid,pgid,stat,wchan:20,cmd -t "$(tmux -L "$socket" display -p '#{pane_tty}')" 2>&1 || true
 }
 
 # Waits until FILE exists and is not empty.

@@ -118,17 +118,23 @@ void OnStopSignal(int signal_number) {
     errno = saved_errno;
 }
 
+// Only a program in the terminal's foreground may set its modes; one continued in the background
+// takes it over when it is brought forward.
+bool TakeTerminalAgain() {
+    const int tty_fd = have_take_over_settings != 0 ? give_back_fd : STDOUT_FILENO;
+    if (terminal_taken == 0 || terminal_held != 0 || tcgetpgrp(tty_fd) != getpgrp()) {
+        return false;
+    }
+    if (have_take_over_settings != 0) {
+        tcsetattr(tty_fd, TCSANOW, &take_over_settings);
+    }
+    terminal_held = 1;
+    return true;
+}
+
 void OnContinue(int) {
     const int saved_errno = errno;
-    // Only a program in the terminal's foreground may set its modes; one continued in the
-    // background takes it over when it is brought forward (another SIGCONT).
-    const int tty_fd = have_take_over_settings != 0 ? give_back_fd : STDOUT_FILENO;
-    if (terminal_taken != 0 && terminal_held == 0 && tcgetpgrp(tty_fd) == getpgrp()) {
-        if (have_take_over_settings != 0) {
-            tcsetattr(tty_fd, TCSANOW, &take_over_settings);
-        }
-        terminal_held = 1;
-    }
+    TakeTerminalAgain();
     continue_pending = 1;
     WakeUp();
     errno = saved_errno;
@@ -218,6 +224,10 @@ void HoldTerminal() {
 
 bool TerminalHeld() {
     return terminal_held != 0;
+}
+
+bool RetakeTerminal() {
+    return TakeTerminalAgain();
 }
 
 void ReleaseTerminal() {

@@ -46,6 +46,9 @@ void HoldTerminal();
 // Whether the program holds the terminal now (not while stopped, nor after a stop when it was
 // continued in the background).
 bool TerminalHeld();
+// Takes the terminal over again when the program was stopped and is now in its foreground, in
+// case that happened without a SIGCONT that could act on it; true when it did.
+bool RetakeTerminal();
 // The program gave the terminal back itself, at its end.
 void ReleaseTerminal();
 

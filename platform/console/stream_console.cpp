@@ -48,6 +48,7 @@ class StreamConsole final : public ConsoleBackend {
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
         PrepareInput();
         keys_->WaitForKeys(timeout);
+        RetakeTerminal();
     }
 
     void GiveBack() override {

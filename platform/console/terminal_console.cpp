@@ -189,9 +189,10 @@ class TerminalConsole final : public ConsoleBackend {
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
         const KeysArrived arrived = keys_.WaitForKeys(timeout);
         pending_bells_ += arrived.Refused;
-        if (arrived.Causes.Continued && TerminalHeld()) {
+        const bool retaken = RetakeTerminal();
+        if (retaken || (arrived.Causes.Continued && TerminalHeld())) {
             // Back from a stop: the terminal is in the program's modes again (the SIGCONT
-            // handler), but what the shell wrote meanwhile covers the screen.
+            // handler, or here), but what the shell wrote meanwhile covers the screen.
             WriteAll(keypad_on_);
             Redraw();
         } else if (arrived.Causes.Resized) {

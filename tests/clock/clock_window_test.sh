@@ -64,6 +64,11 @@ SCRIPT
     [[ "$(png_size "$out/shot.png")" == "$size" ]] ||
         fail "$build: the screen was $(png_size "$out/shot.png"), not $size"
     tmux -L "$socket" kill-server 2>/dev/null || true
+    # The server ends after answering; the next build's session must not reach the one going.
+    for _ in $(seq 50); do
+        tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     echo "$build: one window, ended by $key with exit code 0, terminal as before"
 }
 
