@@ -11,6 +11,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
+#include "platform/console/temporary_file.h"
 #include "platform/input/key_input.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ void RunExitPath() {
         return;
     }
     exit_path_taken = true;
+    RemoveTemporaryFile();
     while (exit_hook_count > 0) {
         --exit_hook_count;
         exit_hooks[exit_hook_count]();
@@ -86,7 +88,8 @@ void OnEndSignal(int signal_number) {
         errno = saved_errno;
         return;
     }
-    // The program is busy and cannot be asked to end: give the terminal back here and stop.
+    // The program is busy and cannot be asked to end: clean up and give the terminal back here.
+    RemoveTemporaryFile();
     GiveBackFromSignal();
     _exit(128 + signal_number);
 }
