@@ -32,7 +32,7 @@ $(screen)"
 foreground_case() {
     local name="$1" key="$2" code="$3" shown="$4"
     rm -f "$work/rc" "$work/before" "$work/after"
-    open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=$ASAN_OPTIONS"
+    open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
     type_line "stty -g >before; '$bin/stnclock-vga'; echo \$? >rc.new; mv rc.new rc; stty -g >after"
     wait_for_window "$name"
     keys "$key"
@@ -50,7 +50,7 @@ echo "keys typed in the launching terminal reach the clock: q gives 0, Ctrl-\\ g
 
 # Started in the background, the clock leaves the terminal alone and runs with its window.
 rm -f "$work/rc"
-open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=$ASAN_OPTIONS"
+open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
 type_line "'$bin/stnclock-vga' &"
 wait_for_window "started with &"
 sleep 1
@@ -65,7 +65,7 @@ echo "started with &: the window opens and the job runs on"
 
 # nohup's ignored SIGHUP stays ignored.
 rm -f "$work/rc" "$work/jobs.txt"
-open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=$ASAN_OPTIONS"
+open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
 type_line "nohup '$bin/stnclock-vga' >/dev/null 2>&1 &"
 wait_for_window nohup
 type_line "kill -HUP %1; sleep 1; jobs >jobs.txt"
@@ -79,7 +79,7 @@ echo "nohup: SIGHUP ignored, the clock runs on"
 # Headless, the clock clears the text screen through terminfo and ends on a key in the terminal.
 for term in xterm vt100 vt220 linux screen; do
     rm -f "$work/rc" "$work/bytes"
-    open_pane "$term" "$work" -e SDL_VIDEODRIVER=dummy -e "ASAN_OPTIONS=$ASAN_OPTIONS"
+    open_pane "$term" "$work" -e SDL_VIDEODRIVER=dummy -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
     tmux -L "$socket" pipe-pane -o "cat >>'$work/bytes'"
     type_line "'$bin/stnclock-vga'; echo \$? >rc"
     sleep 1
