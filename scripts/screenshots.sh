@@ -15,7 +15,8 @@ cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 mkdir -p "$root/docs/screenshots"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-faketime_library="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)"
+# The build machine's own one: libraries for other architectures may be installed beside it.
+faketime_library="/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1"
 
 for build in vga ega cga; do
     shot="$root/docs/screenshots/stnclock-$build.png"

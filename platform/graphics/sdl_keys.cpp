@@ -1,5 +1,7 @@
 #include "platform/graphics/sdl_keys.h"
 
+#include <SDL.h>
+
 #include "platform/console/control_codes.h"
 #include "platform/console/scan_codes.h"
 
@@ -29,7 +31,7 @@ DecodedKey Character(std::uint8_t code) {
 
 }  // namespace
 
-DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers) {
+DecodedKey TranslateKeyDown(std::int32_t key, int scan, std::uint16_t modifiers) {
     const bool control = (modifiers & KMOD_CTRL) != 0;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (scan == SDL_SCANCODE_PAUSE) {

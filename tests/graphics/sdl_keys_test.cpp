@@ -2,6 +2,7 @@
 
 #include "platform/graphics/sdl_keys.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
