@@ -5,7 +5,7 @@
 #include "clock/clock_state.h"
 #include "clock/frame_trace.h"
 #include "platform/console/console.h"
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/key_decoding.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform::graphics {
 
@@ -16,7 +16,8 @@ namespace platform::graphics {
 // as do modifier keys alone.
 platform::DecodedKey TranslateKeyDown(std::int32_t key, int scan, std::uint16_t modifiers);
 
-// The characters of a text input event that the programs can take: printable ASCII only.
+// The characters of a text input event that the programs can take: printable ASCII and the
+// characters of code page 437, as their codes.
 std::vector<std::uint8_t> TranslateTextInput(std::string_view utf8);
 
 }  // namespace platform::graphics

@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "base/control_codes.h"
-#include "platform/console/key_input.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/input/key_input.h"
 
 namespace platform::graphics {
 namespace {
@@ -71,7 +71,7 @@ SDL_Rect ToSdl(const PixelRect& area) {
     return {area.Left, area.Top, area.Width(), area.Height()};
 }
 
-class SdlWindow final : public Display, public platform::KeySource {
+class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
         : window_(std::move(window)) {
@@ -130,6 +130,14 @@ class SdlWindow final : public Display, public platform::KeySource {
     }
 
     void Flush() override { Present(); }
+
+    // An event of no meaning to the window ends its wait; SDL's queue takes events from any
+    // thread.
+    void Wake() override {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
 
   private:
     // Where the picture lies in the window's surface, and the screen's colours in its format.

@@ -97,6 +97,11 @@ SCRIPT
     check_picture "$build" "at its first size" "$out/window.xwd" "$out/shot.png"
     check_picture "$build" "resized to 1100x500" "$out/resized.xwd" "$out/shot.png"
     tmux -L "$socket" kill-server 2>/dev/null || true
+    # The server ends after answering; the next build's session must not reach the one going.
+    for _ in $(seq 50); do
+        tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     echo "$build: one window without GL, the screen scaled in it before and after a resize," \
         "ended by $key with exit code 0, terminal as before"
 }

@@ -1,6 +1,6 @@
 // The console's code page 437 table, checked against the C library's own converter.
 
-#include "platform/console/cp437.h"
+#include "platform/input/cp437.h"
 
 #include <gtest/gtest.h>
 
