@@ -46,6 +46,12 @@ and stnclock-cga. The text-mode program stnprep writes the station file.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package is for the machine the compiler builds for (arm64 in the cross build), which need
+# not be this one.
+execute_process(
+  COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
+  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
 # need: SDL2, libpng, terminfo (libtinfo6; the terminal is driven through terminfo alone, so
 # libncursesw6 is not needed) and the C and C++ runtime.
@@ -58,4 +64,8 @@ include(CPack)
 if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
   add_test(NAME debian_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set_tests_properties(debian_package_test PROPERTIES ENVIRONMENT "STN_EMULATOR=${emulator}")
+  endif()
 endif()

@@ -3,6 +3,7 @@
 # into the machine itself) and checks that the package holds what it should and that the
 # installed clock starts.
 # Usage: packaging/package_test.sh BUILD_DIR
+# In a cross build STN_EMULATOR is the command that runs the target machine's programs.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 scratch="$(mktemp -d)"
@@ -11,6 +12,16 @@ trap 'rm -rf "$scratch"' EXIT
 fail() {
     echo "package test: $*" >&2
     exit 1
+}
+
+read -r -a emulator <<<"${STN_EMULATOR-}"
+
+# The libraries a program loads, as its own dynamic loader lists them: ldd knows only this
+# machine's loaders.
+loaded_libraries() {
+    local loader
+    loader="$(readelf --program-headers "$1" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')"
+    "${emulator[@]}" "$loader" --list "$1"
 }
 
 (cd "$build_dir" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log") ||
@@ -29,7 +40,7 @@ root="$scratch/root"
 dpkg-deb --extract "$deb" "$root"
 for file in usr/bin/stnclock-vga usr/bin/stnclock-ega usr/bin/stnclock-cga usr/bin/stnprep; do
     [[ -x $root/$file ]] || fail "missing program $file"
-    if ldd "$root/$file" | grep -q 'not found'; then
+    if loaded_libraries "$root/$file" | grep -q 'not found'; then
         fail "$file needs a library that is not installed"
     fi
 done
@@ -52,7 +63,7 @@ empty="$scratch/empty"
 mkdir "$empty"
 status=0
 output="$(cd "$empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
+    "${emulator[@]}" "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
 expected="$(printf '\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n')"
 [[ $status -eq 0 ]] || fail "installed stnclock-vga ended with $status in an empty folder"
 [[ $output == "$expected" ]] || fail "installed stnclock-vga wrote: $output"
@@ -63,7 +74,7 @@ mkdir "$station"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$station/CALLSIGN.CFG"
 status=0
 output="$(cd "$station" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
+    "${emulator[@]}" "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
 [[ $status -eq 1 ]] || fail "installed stnclock-vga ended with $status without a display"
 [[ $output == *"Graphics init error: Graphics hardware not detected"* ]] ||
     fail "installed stnclock-vga without a display wrote: $output"

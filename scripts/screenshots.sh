@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes docs/screenshots/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
-# Usage: scripts/screenshots.sh [BIN_DIR]   (default: build/release/bin, built if missing)
+# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
+# Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
+#   (defaults: build/release/bin, built if missing, and docs/screenshots)
+# STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
+# (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${1:-$root/build/release/bin}"
@@ -12,21 +15,26 @@ bin="$(cd "$bin" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
-mkdir -p "$root/docs/screenshots"
+out="${2:-$root/docs/screenshots}"
+mkdir -p "$out"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-faketime_library="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)"
+faketime_library="${STN_FAKETIME_LIBRARY:-}"
+if [[ -z $faketime_library ]]; then
+    faketime_library="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1"
+fi
+[[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
-for build in vga ega cga; do
-    shot="$root/docs/screenshots/stnclock-$build.png"
-    rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
-    # trace says the first face is shown, SIGTERM ends the clock through its exit path, which
-    # writes the screenshot.
-    trace="$work/frames-$build.txt"
+# Usage: take_screenshot BUILD SHOT
+# A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
+# trace says the first face is shown, SIGTERM ends the clock through its exit path, which writes
+# the screenshot.
+take_screenshot() {
+    local trace="$work/frames-$1.txt"
+    rm -f "$2" "$trace"
     (cd "$work"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" STN_TRACE_FRAMES="$trace" \
+     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$2" STN_TRACE_FRAMES="$trace" \
          LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' \
-         "$bin/stnclock-$build" </dev/null >/dev/null &
+         "$bin/stnclock-$1" </dev/null >/dev/null &
      pid=$!
      for _ in $(seq 200); do
          [[ -s "$trace" ]] && break
@@ -34,6 +42,16 @@ for build in vga ega cga; do
      done
      kill -TERM "$pid"
      wait "$pid" || true)
-    [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    [[ -s "$2" ]]
+}
+
+for build in vga ega cga; do
+    shot="$out/stnclock-$build.png"
+    # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
+    # again, ends it at once without the picture (more often under emulation): try again.
+    for attempt in 1 2 3; do
+        take_screenshot "$build" "$shot" && break
+        [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    done
     echo "wrote $shot"
 done
