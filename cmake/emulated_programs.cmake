@@ -14,7 +14,9 @@ function(stn_test_program target)
     return()
   endif()
   list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
-  # A library to preload is the program's, not the emulator's: the emulator passes it on.
+  # A library to preload is the program's, not the emulator's: the emulator passes it on. (The
+  # shell that runs the wrapper is this machine's, and its loader says once that it cannot
+  # preload an arm64 library; it goes on without it.)
   file(GENERATE OUTPUT ${STN_TEST_BIN_DIR}/${target}
     CONTENT "#!/bin/sh
 preload=\"\${LD_PRELOAD-}\"
