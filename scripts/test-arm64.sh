@@ -18,7 +18,12 @@ cmake --build --preset arm64 -j "$jobs"
 #   test program, started with execve; this machine's kernel cannot start an arm64 program by
 #   itself (that would need qemu registered with binfmt_misc, a change to the whole machine).
 #   The same end of the clock by Ctrl-Break is run under emulation by clock_signal_process.
-ctest --preset arm64 -E '^ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255$'
+# - graphics_window_process: it sends SIGTERM one second after the demo's window appears, taking
+#   the demo to be waiting for keys again by then; emulated on a loaded machine it may still be
+#   busy, and a SIGTERM then ends it at once, without the screenshot the test looks for. The
+#   clock's own window runs under emulation in clock_window_process.
+ctest --preset arm64 \
+    -E '^(ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process)$'
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target stnclock-vga stnclock-ega stnclock-cga
