@@ -30,8 +30,10 @@ exec ${emulator} '$<TARGET_FILE:${target}>' \"$@\"
                      WORLD_READ WORLD_EXECUTE)
 endfunction()
 
-# Usage: stn_test_library(FILE_NAME)   (a library in bin/ that the tests preload into programs)
-function(stn_test_library file_name)
+# Usage: stn_test_file(FILE_NAME)
+# A file of bin/ that the tests take as it is, linked beside the wrappers: a library they preload
+# into the programs, or a script that runs the programs it finds beside itself.
+function(stn_test_file file_name)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     file(MAKE_DIRECTORY ${STN_TEST_BIN_DIR})
     file(CREATE_LINK ${PROJECT_BINARY_DIR}/bin/${file_name} ${STN_TEST_BIN_DIR}/${file_name}

@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
+source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 faketime_library="${STN_FAKETIME_LIBRARY:-}"
 if [[ -z $faketime_library ]]; then
@@ -24,33 +25,16 @@ if [[ -z $faketime_library ]]; then
 fi
 [[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
-# Usage: take_screenshot BUILD SHOT
-# A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
-# trace says the first face is shown, SIGTERM ends the clock through its exit path, which writes
-# the screenshot.
-take_screenshot() {
-    local trace="$work/frames-$1.txt"
-    rm -f "$2" "$trace"
-    (cd "$work"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$2" STN_TRACE_FRAMES="$trace" \
-         LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' \
-         "$bin/stnclock-$1" </dev/null >/dev/null &
-     pid=$!
-     for _ in $(seq 200); do
-         [[ -s "$trace" ]] && break
-         sleep 0.05
-     done
-     kill -TERM "$pid"
-     wait "$pid" || true)
-    [[ -s "$2" ]]
-}
-
 for build in vga ega cga; do
     shot="$out/stnclock-$build.png"
     # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
     # again, ends it at once without the picture (more often under emulation): try again.
     for attempt in 1 2 3; do
-        take_screenshot "$build" "$shot" && break
+        rm -f "$shot"
+        # A fixed wall-clock time, so the pictures only change when the drawing does.
+        (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
+        [[ -s "$shot" ]] && break
         [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
     done
     echo "wrote $shot"
