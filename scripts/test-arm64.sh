@@ -22,8 +22,12 @@ cmake --build --preset arm64 -j "$jobs"
 #   the demo to be waiting for keys again by then; emulated on a loaded machine it may still be
 #   busy, and a SIGTERM then ends it at once, without the screenshot the test looks for. The
 #   clock's own window runs under emulation in clock_window_process.
-ctest --preset arm64 \
-    -E '^(ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process)$'
+# - desktop_menu_process: it knows the setup has started in the terminal by a process named
+#   stnprep; under emulation that process is named qemu-aarch64. The launcher's own test,
+#   desktop_launcher, runs under emulation.
+left_out='ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process'
+left_out+='|desktop_menu_process'
+ctest --preset arm64 -E "^($left_out)\$"
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target stnclock-vga stnclock-ega stnclock-cga
