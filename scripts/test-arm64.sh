@@ -43,7 +43,8 @@ done
 echo "arm64 screens equal the amd64 ones: $shots"
 
 (cd build/arm64 && cpack -G DEB >/dev/null)
-deb="build/arm64/stnclock_$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/arm64/CMakeCache.txt)_arm64.deb"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/arm64/CMakeCache.txt)"
+deb="build/arm64/stnclock_${version}_arm64.deb"
 [[ -f $deb && $(dpkg-deb --field "$deb" Architecture) == arm64 ]] ||
     { echo "no arm64 package at $deb" >&2; exit 1; }
 echo "arm64 package: $deb"
