@@ -56,9 +56,8 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
              {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
              {"FAKETIME", kFakeStart},
              {"DONT_FAKE_MONOTONIC", "1"},
-             // SDL and the sound libraries under it keep allocations to the end,
-             // and the preloaded time library comes before the sanitizer's runtime.
-             {"ASAN_OPTIONS", inherited + "detect_leaks=0:verify_asan_link_order=0"}});
+             // The preloaded time library comes before the sanitizer's runtime.
+             {"ASAN_OPTIONS", inherited + "verify_asan_link_order=0"}});
         return sound_capture::RunProgram({(bin_dir_ / "stnclock-vga").string(), alarm}, environment,
                                          dir_, run_for);
     }
