@@ -19,10 +19,9 @@ out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-faketime_library="${STN_FAKETIME_LIBRARY:-}"
-if [[ -z $faketime_library ]]; then
-    faketime_library="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1"
-fi
+# The build machine's own one unless STN_FAKETIME_LIBRARY names another: libraries for other
+# architectures may be installed beside it.
+faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
 [[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
 for build in vga ega cga; do

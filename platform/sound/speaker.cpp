@@ -4,7 +4,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 #include "platform/sound/sdl_sound_output.h"
 #include "platform/sound/speaker_test_seam.h"
 #include "platform/sound/tone_timeline.h"
