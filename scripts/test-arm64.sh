@@ -30,8 +30,12 @@ cmake --build --preset arm64 -j "$jobs"
 #   a signal broke off again with its whole timeout, so the pass comes up to a second later, in
 #   second 2, and the alarm minute's first two seconds are missed. Its other cases (steps of the
 #   wall clock) pass under emulation.
+# - setup_terminal_cases_process: one of its cases suspends stnprep with Ctrl-Z and brings it
+#   back with fg; the emulated program stays stopped after fg (the emulator's own handling of
+#   the stop signals), so the case waits for a screen that never comes. Its other cases (TERMs,
+#   early end of input, UTF-8 keys, a closed pipe, a file size limit) are the native run's.
 left_out='ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process'
-left_out+='|desktop_menu_process|clock_time_step_process'
+left_out+='|desktop_menu_process|clock_time_step_process|setup_terminal_cases_process'
 ctest --preset arm64 -E "^($left_out)\$"
 
 cmake --preset release >/dev/null
