@@ -19,15 +19,22 @@ out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1}"
+# The build machine's own one unless STN_FAKETIME_LIBRARY names another: libraries for other
+# architectures may be installed beside it.
+faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
 [[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
 for build in vga ega cga; do
     shot="$out/stnclock-$build.png"
-    rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does.
-    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
-    [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
+    # again, ends it at once without the picture (more often under emulation): try again.
+    for attempt in 1 2 3; do
+        rm -f "$shot"
+        # A fixed wall-clock time, so the pictures only change when the drawing does.
+        (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
+        [[ -s "$shot" ]] && break
+        [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    done
     echo "wrote $shot"
 done

@@ -15,7 +15,8 @@ hours="${3:-48}"
 bin="$(cd "${4:-$root/build/release/bin}" && pwd)"
 start="2026-02-27 23:58:00"
 alarm="0001"
-faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/faketime/libfaketime.so.1}"
+# The build machine's own one unless STN_FAKETIME_LIBRARY names another, as for the screenshots.
+faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
 [[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
 work="$(mktemp -d)"

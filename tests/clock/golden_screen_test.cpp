@@ -27,9 +27,11 @@ class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
         const char* inherited = std::getenv("ASAN_OPTIONS");
         const std::string asan_options = std::string(inherited != nullptr ? inherited : "") +
                                          ":detect_leaks=0:verify_asan_link_order=0";
-        const auto run = test_support::RunShell("ASAN_OPTIONS='" + asan_options + "' '" + source +
-                                                "/scripts/screenshots.sh' '" + bin + "' '" +
-                                                shots_->Path().string() + "' 2>&1");
+        // The libfaketime of the programs' own architecture, which may not be this machine's.
+        const auto run = test_support::RunShell(
+            "ASAN_OPTIONS='" + asan_options +
+            "' STN_FAKETIME_LIBRARY='" STN_FAKETIME_LIBRARY "' '" + source +
+            "/scripts/screenshots.sh' '" + bin + "' '" + shots_->Path().string() + "' 2>&1");
         script_output_ = new std::string(run.Output);
     }
     static void TearDownTestSuite() {
