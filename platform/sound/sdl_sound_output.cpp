@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -58,11 +59,16 @@ class QuietStandardError {
 };
 
 // How the stream shows in the desktop's mixer. Set before each start of the audio subsystem,
-// which reads them when it connects to the server.
+// which reads them when it connects to the server. SDL hands the role only to PipeWire; PulseAudio
+// takes it from the client's properties in the environment, which a user's own setting overrides.
 void NameTheStream() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Station Clock");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse alarm");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "event");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Notification");
+    // Before the first stream only, while no other thread of the program can read the
+    // environment.
+    static const bool role_set = setenv("PULSE_PROP", "media.role=event", 0) == 0;
+    static_cast<void>(role_set);
 }
 
 // The program thread opens streams and schedules changes under `mutex_`; a closer thread, under
