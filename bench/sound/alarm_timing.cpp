@@ -66,7 +66,8 @@ int RunsWanted(int argc, char** argv) {
 // Reports one recording; 1 when it is not the tune's 67 stretches.
 int MeasureRecording(const fs::path& recording) {
     const std::vector<float> samples = sound_measure::ReadSamples(recording);
-    const auto stretches = sound_measure::SoundStretches(sound_measure::FromFirstToLastTone(samples));
+    const auto stretches =
+        sound_measure::SoundStretches(sound_measure::FromFirstToLastTone(samples));
     const auto expected = sound_measure::ExpectedAlarmStretches();
     if (stretches.empty()) {
         std::printf("no sound heard\n");
@@ -76,7 +77,8 @@ int MeasureRecording(const fs::path& recording) {
         std::printf("%zu stretches of sound, expected %zu: %zu dropouts or clicks\n",
                     stretches.size(), expected.size(),
                     (std::max(stretches.size(), expected.size()) -
-                     std::min(stretches.size(), expected.size())) / 2);
+                     std::min(stretches.size(), expected.size())) /
+                        2);
         return 1;
     }
     double worst_ms = 0.0;

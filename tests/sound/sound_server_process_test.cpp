@@ -1,6 +1,7 @@
-// Plays the tune, and runs the built clock, through a private PulseAudio into a null sink, and
+// Plays the tune, and runs the built clock, through a private sound server into a null sink, and
 // listens to the sink's monitor: on an idle and on a fully loaded machine, across a server that
-// dies, and with no stream of the program left between tunes.
+// dies, and with no stream of the program left between tunes. PulseAudio, and PipeWire reached
+// both through its PulseAudio service (as SDL chooses when both are there) and natively.
 
 #include <gtest/gtest.h>
 
@@ -13,42 +14,61 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "tests/row_name.h"
-#include "tests/sound/pulse_server.h"
 #include "tests/sound/sound_capture.h"
+#include "tests/sound/sound_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using pulse_server::BusyMachine;
-using pulse_server::PrivatePulseServer;
 using sound_capture::Environment;
 using sound_capture::ProgramRun;
+using sound_server::BusyMachine;
+using sound_server::PrivateSoundServer;
+using sound_server::ServerKind;
 
 // Every element within a millisecond of its length.
 constexpr std::int64_t kTolerance = sound_measure::kSamplesPerMs;
 constexpr const char* kMessage = "IT IS TIME NOW. <SK>";
 constexpr int kEndedBySigterm = 128 + SIGTERM;
 
-class PulseTest : public sound_capture::CaptureTest {
+// A sound server and the way SDL reaches it.
+struct ServerCase {
+    const char* Name;
+    ServerKind Kind;
+    const char* AudioDriver;  // empty: SDL's own choice
+};
+
+void PrintTo(const ServerCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const auto kServers =
+    ::testing::Values(ServerCase{"PulseAudio", ServerKind::PulseAudio, ""},
+                      ServerCase{"PipeWireThroughPulse", ServerKind::PipeWire, ""},
+                      ServerCase{"PipeWireNative", ServerKind::PipeWire, "pipewire"});
+
+class SoundServerTest : public sound_capture::CaptureTest {
   protected:
-    void SetUp() override {
-        CaptureTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        server_.emplace(dir_);
-        ASSERT_TRUE(server_->Start()) << "install pulseaudio and pulseaudio-utils";
+    void StartServer(const ServerCase& server) {
+        server_case_ = server;
+        server_.emplace(server.Kind, dir_);
+        ASSERT_TRUE(server_->Start())
+            << "install pulseaudio, pulseaudio-utils, pipewire-pulse and wireplumber";
     }
     void TearDown() override {
         server_.reset();
         CaptureTest::TearDown();
     }
 
-    // A program's environment: this server only, and no report of the allocations that SDL and
-    // the sound libraries keep to the end.
+    // A program's environment: this server only, reached as the case says, and no report of the
+    // allocations that SDL and the sound libraries keep to the end.
     Environment ProgramEnvironment() const {
         Environment environment = server_->ClientEnvironment();
+        environment.push_back({"SDL_AUDIODRIVER", server_case_.AudioDriver});
         const char* asan_options = std::getenv("ASAN_OPTIONS");
         const std::string inherited =
             asan_options != nullptr ? std::string(asan_options) + ":" : "";
@@ -62,7 +82,8 @@ class PulseTest : public sound_capture::CaptureTest {
                                          ProgramEnvironment(), dir_);
     }
 
-    std::optional<PrivatePulseServer> server_;
+    ServerCase server_case_{};
+    std::optional<PrivateSoundServer> server_;
 };
 
 struct LoadCase {
@@ -74,30 +95,51 @@ void PrintTo(const LoadCase& row, std::ostream* out) {
     *out << row.Name;
 }
 
-class PulseTuneTest : public PulseTest, public ::testing::WithParamInterface<LoadCase> {};
+class SoundServerTuneTest : public SoundServerTest,
+                            public ::testing::WithParamInterface<std::tuple<ServerCase, LoadCase>> {
+};
 
-TEST_P(PulseTuneTest, EveryElementIsHeardWithinAMillisecondAndDecodes) {
+TEST_P(SoundServerTuneTest, EveryElementIsHeardWithinAMillisecondAndDecodes) {
+    StartServer(std::get<ServerCase>(GetParam()));
+    ASSERT_FALSE(HasFatalFailure());
     std::optional<BusyMachine> load;
-    if (GetParam().Busy) {
+    if (std::get<LoadCase>(GetParam()).Busy) {
         load.emplace(dir_);
     }
     server_->StartRecording(SoundFile());
     const ProgramRun run = PlayTune();
     load.reset();
-    std::this_thread::sleep_for(500ms);  // what the server still holds reaches the monitor
+    std::this_thread::sleep_for(2s);  // what the server still holds reaches the monitor
     server_->StopRecording();
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()), kTolerance);
     EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), kMessage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loads, PulseTuneTest,
-                         ::testing::Values(LoadCase{"Idle", false}, LoadCase{"EveryCpuBusy", true}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTuneTest,
+                         ::testing::Combine(kServers,
+                                            ::testing::Values(LoadCase{"Idle", false},
+                                                              LoadCase{"EveryCpuBusy", true})),
+                         [](const auto& row) {
+                             return std::string(std::get<ServerCase>(row.param).Name) +
+                                    std::get<LoadCase>(row.param).Name;
+                         });
+
+class SoundServerCaseTest : public SoundServerTest,
+                            public ::testing::WithParamInterface<ServerCase> {
+  protected:
+    void SetUp() override {
+        SoundServerTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        StartServer(GetParam());
+    }
+};
+
+using ServerLostTest = SoundServerCaseTest;
 
 // The server dies in the middle of the tune: the tune keeps its time, silently, and the program
 // says nothing.
-TEST_F(PulseTest, ServerLostDuringTheTuneLeavesItsTimingAlone) {
+TEST_P(ServerLostTest, DuringTheTuneLeavesItsTimingAlone) {
     const sound_capture::StartedProgram tune =
         sound_capture::StartProgram({(bin_dir_ / "sound_tune_driver").string()},
                                     ProgramEnvironment(), dir_, dir_ / "program-output.txt");
@@ -110,12 +152,14 @@ TEST_F(PulseTest, ServerLostDuringTheTuneLeavesItsTimingAlone) {
     EXPECT_LT(run.Took.count(), 30.0) << "the tune hung on the lost server";
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, ServerLostTest, kServers, RowName());
+
 // The built clock on a faked wall clock, which the test moves from one day's 07:29:57 to the
 // next's through libfaketime's timestamp file.
-class PulseClockTest : public PulseTest {
+class ClockThroughServerTest : public SoundServerCaseTest {
   protected:
     void SetUp() override {
-        PulseTest::SetUp();
+        SoundServerCaseTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(fs::exists(STN_FAKETIME_LIBRARY))
             << "libfaketime not found (" << STN_FAKETIME_LIBRARY << "): install faketime";
@@ -158,6 +202,7 @@ class PulseClockTest : public PulseTest {
         std::this_thread::sleep_for(3s + 4s);  // to the minute change, and into the tune
         EXPECT_EQ(server_->SinkInputs().size(), 1U) << "the tune's stream";
         const std::string streams = server_->Pactl("list sink-inputs").Output;
+        // PipeWire shows its native role, Notification, under PulseAudio's name for it.
         for (const char* property : {"application.name = \"Station Clock\"",
                                      "media.name = \"Morse alarm\"", "media.role = \"event\""}) {
             EXPECT_NE(streams.find(property), std::string::npos) << property << " in\n" << streams;
@@ -174,7 +219,7 @@ class PulseClockTest : public PulseTest {
     fs::path TimeFile() const { return dir_ / "faketime.txt"; }
 };
 
-TEST_F(PulseClockTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
+TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
     SetWallClock(0);
     const sound_capture::StartedProgram clock = StartClock();
     ExpectOneAlarm(dir_ / "first-day.raw");
@@ -187,5 +232,7 @@ TEST_F(PulseClockTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
     const ProgramRun run = sound_capture::FinishProgram(clock, SIGTERM);
     EXPECT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ClockThroughServerTest, kServers, RowName());
 
 }  // namespace
