@@ -58,6 +58,7 @@ class PrivateSoundServer {
     // Starts the server and waits until it answers, with the null sink as its default.
     ::testing::AssertionResult Start() {
         fs::remove(socket_);
+        fs::remove(runtime_ / "pipewire-0");
         ++starts_;
         if (kind_ == ServerKind::PulseAudio) {
             StartDaemon({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
@@ -71,6 +72,10 @@ class PrivateSoundServer {
                 return Failure("the session bus did not start");
             }
             StartDaemon({"pipewire"});
+            // Its session manager and its PulseAudio service give up on a server not yet there.
+            if (!WaitFor([&] { return fs::exists(runtime_ / "pipewire-0"); })) {
+                return Failure("PipeWire did not start");
+            }
             StartDaemon({"wireplumber"});
             StartDaemon({"pipewire-pulse"});
         }
