@@ -27,6 +27,7 @@ class Speaker {
     Speaker(SoundOutput& device, TimeSource& time) : device_(device), time_(time) {}
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
+    ~Speaker() = default;
 
     // A steady tone from the cursor on; 18 Hz or less is ignored.
     void Sound(std::uint16_t tone_hz);
