@@ -150,6 +150,24 @@ inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t t
     }
 }
 
+// For a built program that loads SDL's sound: the sound libraries keep allocations to the end,
+// and a preloaded time library comes before the sanitizer's runtime.
+inline std::pair<std::string, std::string> SoundProgramSanitizerOptions() {
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    const std::string inherited = asan_options != nullptr ? std::string(asan_options) + ":" : "";
+    return {"ASAN_OPTIONS", inherited + "detect_leaks=0:verify_asan_link_order=0"};
+}
+
+// Readies `dir` for the built clock on a faked wall clock: the time library is there, and the
+// example station file is in place.
+inline void PrepareClockFolder(const fs::path& dir, const fs::path& faketime_library) {
+    ASSERT_TRUE(fs::exists(faketime_library))
+        << "libfaketime not found (" << faketime_library << "): install faketime";
+    const char* source = std::getenv("STN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir / "CALLSIGN.CFG");
+}
+
 // A fresh folder for one test's files, kept when the test fails so that they can be looked at.
 class CaptureTest : public ::testing::Test {
   protected:

@@ -64,16 +64,11 @@ class SoundServerTest : public sound_capture::CaptureTest {
         CaptureTest::TearDown();
     }
 
-    // A program's environment: this server only, reached as the case says, and no report of the
-    // allocations that SDL and the sound libraries keep to the end.
+    // A program's environment: this server only, reached as the case says.
     Environment ProgramEnvironment() const {
         Environment environment = server_->ClientEnvironment();
         environment.push_back({"SDL_AUDIODRIVER", server_case_.AudioDriver});
-        const char* asan_options = std::getenv("ASAN_OPTIONS");
-        const std::string inherited =
-            asan_options != nullptr ? std::string(asan_options) + ":" : "";
-        environment.push_back(
-            {"ASAN_OPTIONS", inherited + "detect_leaks=0:verify_asan_link_order=0"});
+        environment.push_back(sound_capture::SoundProgramSanitizerOptions());
         return environment;
     }
 
@@ -161,11 +156,7 @@ class ClockThroughServerTest : public SoundServerCaseTest {
     void SetUp() override {
         SoundServerCaseTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(fs::exists(STN_FAKETIME_LIBRARY))
-            << "libfaketime not found (" << STN_FAKETIME_LIBRARY << "): install faketime";
-        const char* source = std::getenv("STN_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir_ / "CALLSIGN.CFG");
+        sound_capture::PrepareClockFolder(dir_, STN_FAKETIME_LIBRARY);
     }
 
     // From now on the clock reads 07:29:57 UTC of 22 December 2026 plus `day` days.
