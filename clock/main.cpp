@@ -1,6 +1,29 @@
 #include "clock/station_clock.h"
+#include "lib/stnutil/program_info.h"
 
-// Each build compiles this file with STN_BUILD_PROFILE naming its own profile table.
+namespace {
+
+constexpr ProgramInfo kClockInfo{
+    STN_PROGRAM_NAME,
+    "Usage: " STN_PROGRAM_NAME
+    " [MT | ZT] [HHMM]\n"
+    "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
+    "directory, and the time; any key ends the display. stnprep writes the file.\n"
+    "\n"
+    "  MT         24-hour local time (the default is 12-hour local time)\n"
+    "  ZT         24-hour UTC: local time plus the file's hours to UTC\n"
+    "  HHMM       play the Morse message at this hour and minute (UTC with ZT)\n"
+    "  --help     show this help and end\n"
+    "  --version  show the version and end\n"
+    "Arguments may come in any order and letter case; any other is ignored.\n"};
+
+}  // namespace
+
+// Each build compiles this file with STN_BUILD_PROFILE naming its own profile table and
+// STN_PROGRAM_NAME the program's installed name.
 int main(int argc, char** argv) {
+    if (AnswerInfoRequest(argc, argv, kClockInfo)) {
+        return 0;
+    }
     RunStationClock(argc, argv, STN_BUILD_PROFILE);
 }

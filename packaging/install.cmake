@@ -1,39 +1,93 @@
-# Where `cmake --install` puts the programs, their manual pages and the desktop entry, and how
-# CPack makes the Debian package of them.
+# Where `cmake --install` puts the programs, the launcher, their manual pages, the menu entries,
+# the icon and the AppStream metadata, and how CPack makes the Debian package of them.
 include(GNUInstallDirs)
 
-install(TARGETS ${STN_CLOCK_PROGRAMS} stnprep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The release: its version is the CMake project's; its date and maintainer are those of the
+# latest entry of packaging/changelog, which must be the entry for this version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog stn_changelog_versions
+     REGEX "^stnclock \\(")
+list(GET stn_changelog_versions 0 stn_latest_entry)
+if(NOT stn_latest_entry MATCHES "^stnclock \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog's latest entry is \"${stn_latest_entry}\"; add an entry "
+                      "for version ${PROJECT_VERSION}")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog stn_changelog_trailers REGEX "^ -- ")
+list(GET stn_changelog_trailers 0 stn_latest_trailer)
+set(stn_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT stn_latest_trailer MATCHES
+   "^ -- (.+ <[^>]+>)  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/changelog: unreadable trailer line \"${stn_latest_trailer}\"")
+endif()
+set(STN_MAINTAINER "${CMAKE_MATCH_1}")
+list(FIND stn_months "${CMAKE_MATCH_3}" stn_month)
+math(EXPR stn_month "${stn_month} + 1")
+string(LENGTH "${CMAKE_MATCH_2}" stn_day_digits)
+set(stn_day "${CMAKE_MATCH_2}")
+if(stn_day_digits EQUAL 1)
+  set(stn_day "0${stn_day}")
+endif()
+if(stn_month LESS 10)
+  set(stn_month "0${stn_month}")
+endif()
+set(STN_RELEASE_DATE "${CMAKE_MATCH_4}-${stn_month}-${stn_day}")
 
-# Manual pages are installed compressed, as Debian keeps them; each clock build's name leads to
-# the one page that covers all three.
-set(stn_man_dir ${PROJECT_BINARY_DIR}/packaging/man)
-set(stn_man_pages)
-foreach(page stnclock stnprep)
-  set(source ${PROJECT_SOURCE_DIR}/packaging/man/${page}.1)
-  set(compressed ${stn_man_dir}/${page}.1.gz)
+# The project has no domain of its own yet: these name its home page (where the README's
+# screenshots are published) and its AppStream identity until it has one.
+set(STN_HOMEPAGE "https://stnclock.example.org")
+set(STN_APPSTREAM_ID "org.example.stnclock")
+
+install(TARGETS ${STN_CLOCK_PROGRAMS} stnprep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launcher lands beside the built programs too, so the tests run it as it is installed.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/stnclock-launcher.in
+               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/stnclock-launcher @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/stnclock-launcher
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages and the changelog are installed compressed, as Debian keeps them; the pages carry
+# the release's version and date. Each clock build's name leads to the one page of all three.
+set(stn_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
+set(stn_man_dir ${stn_packaging_dir}/man)
+file(MAKE_DIRECTORY ${stn_man_dir})
+set(stn_compressed_files)
+function(stn_compress source compressed)
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stn_man_dir}
     COMMAND gzip -9 --no-name --stdout ${source} > ${compressed}
     DEPENDS ${source}
-    COMMENT "Compressing the manual page ${page}(1)")
-  list(APPEND stn_man_pages ${compressed})
+    COMMENT "Compressing ${compressed}")
+  set(stn_compressed_files ${stn_compressed_files} ${compressed} PARENT_SCOPE)
+endfunction()
+foreach(page stnclock stnprep stnclock-launcher)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${stn_man_dir}/${page}.1 @ONLY)
+  stn_compress(${stn_man_dir}/${page}.1 ${stn_man_dir}/${page}.1.gz)
+  install(FILES ${stn_man_dir}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-add_custom_target(stn_man_pages ALL DEPENDS ${stn_man_pages})
-install(FILES ${stn_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-file(MAKE_DIRECTORY ${stn_man_dir})
 foreach(profile ${STN_PROFILES})
   file(CREATE_LINK stnclock.1.gz ${stn_man_dir}/stnclock-${profile}.1.gz SYMBOLIC)
   install(FILES ${stn_man_dir}/stnclock-${profile}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+stn_compress(${PROJECT_SOURCE_DIR}/packaging/changelog ${stn_packaging_dir}/changelog.gz)
+add_custom_target(stn_compressed_files ALL DEPENDS ${stn_compressed_files})
 
+set(stn_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/stnclock)
+install(FILES ${stn_packaging_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${stn_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock.desktop
+              ${PROJECT_SOURCE_DIR}/packaging/stnclock-setup.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/stnclock.metainfo.xml.in
+               ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stnclock)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Station Clock Team")
+set(CPACK_PACKAGE_CONTACT "${STN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station identification clock for amateur radio operators")
 # The long description's lines, each as Debian shows it under the summary.
 set(CPACK_PACKAGE_DESCRIPTION [=[
@@ -42,20 +96,26 @@ large stroked letters, its licence class and a comment above the time in
 12-hour, 24-hour or UTC form with the weekday and date. At a time given on
 the command line it plays a Morse message through the sound card.
 Three builds suit three period display sizes: stnclock-vga, stnclock-ega
-and stnclock-cga. The text-mode program stnprep writes the station file.]=])
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Station Clock Team")
+and stnclock-cga. The text-mode program stnprep writes the station file;
+the menu's entries run both in a station folder of the user's own.]=])
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
 # need: SDL2, libpng, terminfo (libtinfo6; the terminal is driven through terminfo alone, so
-# libncursesw6 is not needed) and the C and C++ runtime.
+# libncursesw6 is not needed) and the C and C++ runtime. The launcher opens the setup in the
+# desktop's terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
-# Builds the package, unpacks it into a scratch root and runs the installed programs from there.
-# Sanitizer builds cannot run outside the build folder's environment, so only the plain ones.
+# Builds the package, unpacks it into a scratch root, checks it with lintian and the desktop's
+# validators, and runs the installed programs from there. Sanitizer builds cannot run outside
+# the build folder's environment, so only the plain ones.
 if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
   add_test(NAME debian_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(debian_package_test PROPERTIES TIMEOUT 300)
 endif()

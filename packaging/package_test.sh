@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured, built tree, unpacks it into a scratch root (never
-# into the machine itself) and checks that the package holds what it should and that the
-# installed clock starts.
+# Builds the Debian package from a configured, built tree, checks it with lintian, unpacks it into
+# a scratch root (never into the machine itself) and checks that the package holds what it
+# should, that the desktop's files validate and that the installed programs start.
 # Usage: packaging/package_test.sh BUILD_DIR
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
@@ -11,6 +11,11 @@ trap 'rm -rf "$scratch"' EXIT
 fail() {
     echo "package test: $*" >&2
     exit 1
+}
+
+# The version the CMake project sets, as the configured tree recorded it.
+release_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt"
 }
 
 (cd "$build_dir" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log") ||
@@ -23,29 +28,53 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 for library in libsdl2-2.0-0 libtinfo6 libpng16-16 libc6 libstdc++6; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-[[ "$(dpkg-deb --field "$deb" Maintainer)" == "Station Clock Team" ]] || fail "wrong Maintainer"
+[[ "$(dpkg-deb --field "$deb" Version)" == "$(release_version)" ]] ||
+    fail "the package's version is not the project's $(release_version)"
+
+# No error and no warning; the information tags (hardening notes and the like) are no fault.
+lintian --fail-on error,warning "$deb" \
+    >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log" >&2; fail "lintian found faults"; }
 
 root="$scratch/root"
 dpkg-deb --extract "$deb" "$root"
-for file in usr/bin/stnclock-vga usr/bin/stnclock-ega usr/bin/stnclock-cga usr/bin/stnprep; do
-    [[ -x $root/$file ]] || fail "missing program $file"
-    if ldd "$root/$file" | grep -q 'not found'; then
-        fail "$file needs a library that is not installed"
+programs=(stnclock-vga stnclock-ega stnclock-cga stnprep)
+for program in "${programs[@]}"; do
+    [[ -x $root/usr/bin/$program ]] || fail "missing program $program"
+    if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
+        fail "$program needs a library that is not installed"
     fi
 done
+# Every installed program, the launcher too, names the release's version.
+for program in "${programs[@]}" stnclock-launcher; do
+    first_line="$("$root/usr/bin/$program" --version | head -n 1)"
+    [[ $first_line == "$program $(release_version)" ]] ||
+        fail "$program --version says \"$first_line\""
+done
 man1="$root/usr/share/man/man1"
-for page in stnclock stnprep stnclock-vga stnclock-ega stnclock-cga; do
+for page in stnclock stnprep stnclock-launcher stnclock-vga stnclock-ega stnclock-cga; do
     [[ -f $man1/$page.1.gz ]] || fail "missing manual page $page(1)"
     warnings="$(MANWIDTH=80 man --warnings -l "$man1/$page.1.gz" 2>&1 >/dev/null)"
     [[ -z $warnings ]] || fail "manual page $page(1) has warnings: $warnings"
+    zcat "$man1/$page.1.gz" | head -n 1 | grep -q " \"stnclock $(release_version)\" " ||
+        fail "manual page $page(1) does not name the release"
 done
 [[ "$(readlink "$man1/stnclock-vga.1.gz")" == stnclock.1.gz ]] || fail "stnclock-vga(1) is no link"
 [[ -f $root/usr/share/doc/stnclock/fonts-acknowledgement.txt ]] || fail "missing font notice"
-desktop="$root/usr/share/applications/stnclock.desktop"
-[[ -f $desktop ]] || fail "missing desktop entry"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate --no-hints "$desktop" || fail "desktop entry does not validate"
-fi
+for entry in stnclock stnclock-setup; do
+    desktop="$root/usr/share/applications/$entry.desktop"
+    [[ -f $desktop ]] || fail "missing desktop entry $entry"
+    desktop-file-validate --no-hints "$desktop" || fail "desktop entry $entry does not validate"
+    command="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+    [[ -x $root/usr/bin/$command ]] || fail "desktop entry $entry runs $command, which is not installed"
+    icon="$(sed -n 's/^Icon=//p' "$desktop")"
+    [[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
+        fail "desktop entry $entry names the icon $icon, which is not installed"
+done
+metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+[[ ${#metainfo[@]} -eq 1 && -f ${metainfo[0]} ]] || fail "expected one AppStream file"
+appstreamcli validate --no-net --pedantic "${metainfo[0]}" || fail "AppStream metadata does not validate"
+grep -q "<release version=\"$(release_version)\"" "${metainfo[0]}" ||
+    fail "AppStream metadata does not name the release"
 
 # The installed clock, in a folder without a station file, gives the missing-file message.
 empty="$scratch/empty"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing.
+# Installs the Debian packages of scripts/packages.txt that are missing, through sudo when not run
+# as root. When they cannot be installed it names them and the command that would, and fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
@@ -12,10 +13,43 @@ for package in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo_cmd=()
+cannot_install() {
+    {
+        echo "install-deps: $1"
+        echo "These Debian packages are missing: ${missing[*]}"
+        echo "Install them as root (or through sudo), then run this again:"
+        echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+}
+
+as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
+    command -v sudo >/dev/null || cannot_install "not run as root, and sudo is not installed."
+    as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager run (an automatic update, another build) may hold the locks for a
+# while; wait for it rather than fail. The install waits by itself; the update of the package
+# lists does not, so it is tried again while their lock is held.
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+
+update_package_lists() {
+    local attempt output
+    for attempt in $(seq 60); do
+        if output="$("${apt_get[@]}" update -qq 2>&1)"; then
+            return 0
+        fi
+        if ! grep -q "Could not get lock" <<<"$output"; then
+            echo "$output" >&2
+            return 1
+        fi
+        [[ $attempt -eq 1 ]] && echo "Waiting for another package manager run to finish..."
+        sleep 10
+    done
+    return 1
+}
+
+echo "Installing the missing Debian packages: ${missing[*]}"
+update_package_lists || cannot_install "the package lists could not be updated."
+"${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}" ||
+    cannot_install "the packages could not be installed."

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the station clock (VGA build by default) in the current
-# folder. Without a CALLSIGN.CFG here, it runs in a scratch folder with the example station file.
+# folder. Without a CALLSIGN.CFG here, it runs in a scratch folder with the example station file
+# and removes that folder when the clock ends.
 # Usage: scripts/run-clock.sh [vga|ega|cga] [MT|ZT] [HHMM]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,14 +11,34 @@ if [[ $# -gt 0 && $1 =~ ^(vga|ega|cga)$ ]]; then
     shift
 fi
 "$root/scripts/install-deps.sh"
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" >/dev/null)
+echo "Building stnclock-$profile and stnprep in $root/build/release ..."
+(cd "$root" && cmake --preset release >/dev/null &&
+    cmake --build --preset release -j "$(nproc)" --target "stnclock-$profile" stnprep)
 clock="$root/build/release/bin/stnclock-$profile"
+
+example_dir=""
+trap '[[ -z $example_dir ]] || rm -rf -- "$example_dir"' EXIT
+# A signal sent to this script alone takes effect once the clock has ended, so the clock never
+# loses its folder or is left running without the script.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+example_note() {
+    echo "No CALLSIGN.CFG here: showing the example station from docs/example/CALLSIGN.CFG."
+    echo "Run stnprep ($root/build/release/bin/stnprep) in this folder to make your own."
+}
+
 if [[ ! -f CALLSIGN.CFG ]]; then
     example_dir="$(mktemp -d)"
     cp "$root/docs/example/CALLSIGN.CFG" "$example_dir/"
-    echo "No CALLSIGN.CFG here: showing the example station from docs/example/CALLSIGN.CFG."
-    echo "Run stnprep ($root/build/release/bin/stnprep) to make your own."
+    example_note
     sleep 2
-    cd "$example_dir"
 fi
-exec "$clock" "$@"
+status=0
+(cd "${example_dir:-.}" && exec "$clock" "$@") || status=$?
+# The clock clears the screen when it ends, which wipes the note.
+if [[ -n $example_dir ]]; then
+    example_note
+fi
+exit "$status"

@@ -13,27 +13,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 mkdir -p "$root/docs/screenshots"
+source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 faketime_library="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)"
 
 for build in vga ega cga; do
     shot="$root/docs/screenshots/stnclock-$build.png"
     rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does. Once the frame
-    # trace says the first face is shown, SIGTERM ends the clock through its exit path, which
-    # writes the screenshot.
-    trace="$work/frames-$build.txt"
-    (cd "$work"
-     SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" STN_TRACE_FRAMES="$trace" \
-         LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' \
-         "$bin/stnclock-$build" </dev/null >/dev/null &
-     pid=$!
-     for _ in $(seq 200); do
-         [[ -s "$trace" ]] && break
-         sleep 0.05
-     done
-     kill -TERM "$pid"
-     wait "$pid" || true)
+    # A fixed wall-clock time, so the pictures only change when the drawing does.
+    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
     [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
     echo "wrote $shot"
 done

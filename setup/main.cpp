@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "lib/stnutil/program_info.h"
 #include "platform/console/console.h"
 #include "setup/setup_form.h"
 #include "setup/terminal_size.h"
@@ -12,9 +13,24 @@ constexpr int kFormRows = 24;
 // Unused by the program's other endings (0, and the runtime error numbers 2 to 162).
 constexpr int kTerminalTooSmallExitCode = 1;
 
+constexpr ProgramInfo kSetupInfo{
+    "stnprep",
+    "Usage: stnprep\n"
+    "Asks in a form for the station's callsign, licence class, a comment and the hours to UTC,\n"
+    "and after the answer Y writes them to CALLSIGN.CFG in the current directory, where\n"
+    "stnclock-vga, stnclock-ega and stnclock-cga read them. It needs a terminal of at least\n"
+    "80 columns and 24 rows. Ctrl-C in a field leaves without writing.\n"
+    "\n"
+    "  --help     show this help and end\n"
+    "  --version  show the version and end\n"};
+
 }  // namespace
 
-int main() {
+// Other arguments are ignored: the form takes everything it needs from the keyboard.
+int main(int argc, char** argv) {
+    if (AnswerInfoRequest(argc, argv, kSetupInfo)) {
+        return 0;
+    }
     if (!TerminalFits(kFormColumns, kFormRows)) {
         std::fputs("stnprep needs a terminal of at least 80 columns and 24 rows.\n", stderr);
         return kTerminalTooSmallExitCode;

@@ -1,6 +1,7 @@
 #include "lib/stnutil/station_file.h"
 
 #include <fcntl.h>
+#include <linux/limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "lib/stnutil/runtime_error.h"
 #include "lib/stnutil/text_routines.h"
+#include "platform/console/temporary_file.h"
 
 namespace {
 
@@ -41,12 +43,18 @@ constexpr ErrorPlace kSaveFlushDirectory{kSaveSegment, 0x0008};
 constexpr int kAccessDenied = 5;
 constexpr int kDiskFull = 101;
 
+// A real station file has fewer than 200 bytes; reading ends here whatever follows.
+constexpr std::size_t kMostBytesRead = std::size_t{64} * 1024;
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
 // The file is read through a small buffer, so an overlong line costs no memory.
 struct StationFileReader {
     int Fd = -1;
     std::array<unsigned char, 512> Buffer{};
     std::size_t Position = 0;
     std::size_t Filled = 0;
+    std::size_t TotalRead = 0;
     bool PhysicalEnd = false;
 };
 
@@ -62,7 +70,8 @@ int PeekByte(StationFileReader& reader) {
         }
         reader.Position = 0;
         reader.Filled = static_cast<std::size_t>(count);
-        reader.PhysicalEnd = count == 0;
+        reader.TotalRead += reader.Filled;
+        reader.PhysicalEnd = count == 0 || reader.TotalRead >= kMostBytesRead;
     }
     return reader.Position < reader.Filled ? reader.Buffer[reader.Position] : kNoByte;
 }
@@ -95,6 +104,18 @@ BoundedText<kLineLimit> ReadStationLine(StationFileReader& reader) {
     return line;
 }
 
+// Only a plain file is a station file: a named pipe would block the open and a device could
+// give bytes without end, or act on being opened.
+void RefuseUnreadableEntry() {
+    struct stat entry {};
+    if (stat(kStationFileName, &entry) != 0) {
+        RuntimeErrorReport(ErrorNumberFromErrno(errno), kLoadOpen);
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        RuntimeErrorReport(kAccessDenied, kLoadOpen);
+    }
+}
+
 Text TrimBoth(const Text& text) {
     return TrimRight(TrimLeft(text));
 }
@@ -104,23 +125,95 @@ Text TrimBoth(const Text& text) {
         close(fd);
     }
     unlink(temporary_name);
+    platform::ReleaseTemporaryFile();
     RuntimeErrorReport(error_number, place);
 }
 
-// An old file that the user may not change stays as it is; the save stops before writing.
-// The owner's write bit is checked as well as access(), since the superuser passes access().
-void RefuseProtectedStationFile() {
-    struct stat status {};
-    if (stat(kStationFileName, &status) != 0) {
-        if (errno == ENOENT) {
-            return;
-        }
+// The file a save replaces, after the station file's links: a name in a folder.
+struct SaveTarget {
+    std::string Folder = ".";
+    std::string Name = kStationFileName;
+    std::string Path = kStationFileName;
+    bool Exists = false;
+    struct stat Status {};
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Following a link by hand escapes the kernel's guard for links in sticky folders open to all
+// (a link planted in /tmp by another user), so the same rule is kept here: such a link is
+// followed only when it belongs to the user or to the folder's owner.
+void RefuseForeignLink(const std::string& link, const struct stat& link_status) {
+    struct stat folder {};
+    if (stat(FolderOf(link).c_str(), &folder) != 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCheckOld);
     }
-    if (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) {
+    const bool open_sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (open_sticky && link_status.st_uid != geteuid() && link_status.st_uid != folder.st_uid) {
         RuntimeErrorReport(kAccessDenied, kSaveCheckOld);
     }
-    if (faccessat(AT_FDCWD, kStationFileName, W_OK, AT_EACCESS) != 0) {
+}
+
+std::string ReadLinkText(const std::string& link) {
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), text.data(), text.size());
+    if (length < 0) {
+        RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCheckOld);
+    }
+    if (static_cast<std::size_t>(length) >= text.size()) {
+        RuntimeErrorReport(ErrorNumberFromErrno(ENAMETOOLONG), kSaveCheckOld);
+    }
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The station file, or the file its links end at, so that the save replaces that file and the
+// links stay. A link that ends nowhere stops the save.
+SaveTarget FindSaveTarget() {
+    SaveTarget target;
+    for (int links = 0;; ++links) {
+        if (lstat(target.Path.c_str(), &target.Status) != 0) {
+            if (errno == ENOENT && links == 0) {
+                return target;
+            }
+            RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCheckOld);
+        }
+        if (!S_ISLNK(target.Status.st_mode)) {
+            break;
+        }
+        if (links == kMostLinks) {
+            RuntimeErrorReport(ErrorNumberFromErrno(ELOOP), kSaveCheckOld);
+        }
+        RefuseForeignLink(target.Path, target.Status);
+        const std::string destination = ReadLinkText(target.Path);
+        target.Path = !destination.empty() && destination.front() == '/'
+                          ? destination
+                          : FolderOf(target.Path) + "/" + destination;
+    }
+    target.Exists = true;
+    target.Folder = FolderOf(target.Path);
+    const std::size_t slash = target.Path.rfind('/');
+    target.Name = slash == std::string::npos ? target.Path : target.Path.substr(slash + 1);
+    return target;
+}
+
+// An old file that the user may not change, or that is no plain file (a directory, a device, a
+// named pipe), stays as it is; the save stops before writing. The owner's write bit is checked as
+// well as access(), since the superuser passes access().
+void RefuseProtectedStationFile(const SaveTarget& target) {
+    if (!target.Exists) {
+        return;
+    }
+    if (!S_ISREG(target.Status.st_mode) || (target.Status.st_mode & S_IWUSR) == 0) {
+        RuntimeErrorReport(kAccessDenied, kSaveCheckOld);
+    }
+    if (faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCheckOld);
     }
 }
@@ -141,6 +234,20 @@ mode_t OrdinaryFileMode() {
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The new file takes the old one's owner, group and mode, so a private file stays private.
+// Another owner or group needs privileges; without them the file stays the user's, and loses
+// set-user and set-group bits that would then mean something else.
+int TakeOldFileAttributes(int fd, const SaveTarget& target) {
+    if (!target.Exists) {
+        return fchmod(fd, OrdinaryFileMode());
+    }
+    mode_t mode = target.Status.st_mode & 07777;
+    if (fchown(fd, target.Status.st_uid, target.Status.st_gid) != 0) {
+        mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+    }
+    return fchmod(fd, mode);
 }
 
 // Gives the error number of a failed write, or 0 when every byte went out.
@@ -164,8 +271,8 @@ int WriteAll(int fd, const std::string& bytes) {
 
 // Makes the new name's entry durable. A directory that cannot be opened for reading, or a file
 // system without directory sync, leaves the rename as the operating system keeps it.
-void FlushCurrentDirectory() {
-    const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void FlushFolder(const std::string& folder) {
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
         return;
     }
@@ -207,17 +314,20 @@ bool ParseDigits(std::string_view digits, std::uint32_t base, std::uint64_t limi
 
 void SaveStationFile(const Text& callsign, const Text& license_class, const Text& comment,
                      const Text& hours_text) {
-    RefuseProtectedStationFile();
+    const SaveTarget target = FindSaveTarget();
+    RefuseProtectedStationFile(target);
     const std::string bytes = StationFileBytes(callsign, license_class, comment, hours_text);
 
     // The new file is written beside the old one and renamed over it only once it is on disk,
-    // so a failure at any step leaves the old file as it was.
-    char temporary_name[] = "CALLSIGN.CFG.XXXXXX";
-    int fd = mkostemp(temporary_name, O_CLOEXEC);
+    // so a failure at any step leaves the old file as it was. Its name says what it is to whoever
+    // finds one after a power cut.
+    std::string temporary = target.Folder + "/" + target.Name + ".stnprep-unfinished-XXXXXX";
+    char* const temporary_name = temporary.data();
+    int fd = platform::CreateTemporaryFile(temporary_name);
     if (fd < 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCreate);
     }
-    if (fchmod(fd, OrdinaryFileMode()) != 0) {
+    if (TakeOldFileAttributes(fd, target) != 0) {
         FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveSetMode);
     }
     if (const int write_error = WriteAll(fd, bytes); write_error != 0) {
@@ -231,20 +341,27 @@ void SaveStationFile(const Text& callsign, const Text& license_class, const Text
     if (closed != 0) {
         FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveClose);
     }
-    if (rename(temporary_name, kStationFileName) != 0) {
+    if (rename(temporary_name, target.Path.c_str()) != 0) {
         FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveReplace);
     }
-    FlushCurrentDirectory();
+    platform::ReleaseTemporaryFile();
+    FlushFolder(target.Folder);
 }
 
 void LoadStationFile(StationRecord& record) {
     record.HoursToUTC = 0;
     StationFileReader reader;
+    RefuseUnreadableEntry();
     do {
-        reader.Fd = open(kStationFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // Non-blocking, in case the file was replaced by a named pipe since the check.
+        reader.Fd = open(kStationFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (reader.Fd < 0 && errno == EINTR);
     if (reader.Fd < 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kLoadOpen);
+    }
+    struct stat opened {};
+    if (fstat(reader.Fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        RuntimeErrorReport(kAccessDenied, kLoadOpen);
     }
 
     record.Callsign =

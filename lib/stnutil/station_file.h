@@ -21,13 +21,15 @@ struct ParsedInteger {
 };
 
 // Writes the four texts as the four lines of CALLSIGN.CFG in the current directory, replacing the
-// old file only once the new one is safely on disk. A failure stops the program with
-// RuntimeErrorReport and leaves the old file as it was.
+// old file only once the new one is safely on disk, with the old file's mode and owner. When
+// CALLSIGN.CFG is a symbolic link, the file it ends at is replaced and the link stays. A failure
+// stops the program with RuntimeErrorReport and leaves the old file as it was.
 void SaveStationFile(const Text& callsign, const Text& license_class, const Text& comment,
                      const Text& hours_text);
 
 // Reads and cleans CALLSIGN.CFG from the current directory. The caller has checked with
-// FileExists that it can be opened; a failure to read stops the program with RuntimeErrorReport.
+// FileExists that it can be opened; anything but a plain file, and a failure to read, stops the
+// program with RuntimeErrorReport.
 void LoadStationFile(StationRecord& record);
 
 // The one text-to-integer parse of the system: optional blanks, sign, decimal or $hexadecimal.

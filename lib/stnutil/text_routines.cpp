@@ -18,8 +18,18 @@ constexpr unsigned char kBell = 7;
 constexpr int kFileNameLimit = 79;
 
 // Opens the named file for reading and closes it again; true when both worked and it is a file.
+// Anything else that is there but is neither a file nor a directory counts as there, unopened: an
+// open can block (a named pipe) or act (a serial line raises its control lines), and the reader of
+// the file refuses it with its own error.
 bool OpensForReading(const Text& name) {
-    // Non-blocking, so that a named pipe answers at once instead of waiting for a writer.
+    struct stat entry {};
+    if (stat(name.ToString().c_str(), &entry) != 0) {
+        return false;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        return !S_ISDIR(entry.st_mode);
+    }
+    // Non-blocking, in case the file was replaced by a named pipe since.
     const int fd = open(name.ToString().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return false;

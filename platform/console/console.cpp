@@ -85,6 +85,11 @@ void RecallFrom(const Text& previous, int count, Text& line, std::string& echo) 
     }
 }
 
+bool SameSecond(const platform::LocalReading& one, const platform::LocalReading& other) {
+    return one.Second == other.Second && one.Minute == other.Minute && one.Hour == other.Hour &&
+           one.Day == other.Day && one.Month == other.Month && one.Year == other.Year;
+}
+
 }  // namespace
 
 namespace platform {
@@ -163,9 +168,13 @@ void WriteLine(const Text& text) {
 
 bool KeyPressed() {
     if (!platform::KeyWaiting()) {
-        // One wait until just past the next whole second: a caller that polls and then reads the
-        // clock sees every new second at once, yet sleeps in between.
-        platform::WaitForInput(platform::Time().UntilNextWholeSecond() + 1ms);
+        // A wait until just past the next whole second of the wall clock: a caller that polls and
+        // then reads the clock sees every new second at once, yet sleeps in between. A wait cut
+        // short (a signal, a window event) goes on for the rest, measured on the wall clock again.
+        const platform::LocalReading started = platform::Time().Local();
+        do {
+            platform::WaitForInput(platform::Time().UntilNextWholeSecond() + 1ms);
+        } while (!platform::KeyWaiting() && SameSecond(started, platform::Time().Local()));
     }
     return platform::KeyWaiting();
 }

@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstring>
 #include <string_view>
@@ -20,13 +22,10 @@ namespace {
 // How long the rest of an escape sequence may take to arrive before a lone Esc is taken as typed.
 constexpr int kEscapeSequenceWait_ms = 30;
 
-timespec ToTimespec(std::chrono::nanoseconds timeout) {
-    if (timeout < std::chrono::nanoseconds::zero()) {
-        timeout = std::chrono::nanoseconds::zero();
-    }
-    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-    return timespec{static_cast<time_t>(whole.count()),
-                    static_cast<long>((timeout - whole).count())};
+// Rounded up, so that the wait never ends before the timeout and a short wait still sleeps.
+int TimeoutMs(std::chrono::nanoseconds timeout) {
+    const auto timeout_ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    return static_cast<int>(std::clamp<long long>(timeout_ms, 0, INT_MAX));
 }
 
 }  // namespace
@@ -39,8 +38,9 @@ bool KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
     // Once input has ended only a signal or the timeout can end the wait.
     std::array<pollfd, 2> watched{pollfd{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
                                   pollfd{WakeFd(), POLLIN, 0}};
-    const timespec wait = ToTimespec(timeout);
-    if (ppoll(watched.data(), watched.size(), &wait, nullptr) <= 0) {
+    // poll, not ppoll: after a stop and continue the kernel resumes poll towards its first
+    // deadline, while ppoll would start the rest of its timeout afresh and end late.
+    if (poll(watched.data(), watched.size(), TimeoutMs(timeout)) <= 0) {
         return false;
     }
     const bool resized = watched[1].revents != 0 && DrainWakeFd();

@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
 #include "platform/console/key_input.h"
+#include "platform/console/temporary_file.h"
 
 namespace platform {
 namespace {
@@ -41,6 +42,7 @@ void RunExitPath() {
         return;
     }
     exit_path_taken = true;
+    RemoveTemporaryFile();
     while (exit_hook_count > 0) {
         --exit_hook_count;
         exit_hooks[exit_hook_count]();
@@ -75,7 +77,8 @@ void OnEndSignal(int signal_number) {
         errno = saved_errno;
         return;
     }
-    // The program is busy and cannot be asked to end: give the terminal back here and stop.
+    // The program is busy and cannot be asked to end: clean up and give the terminal back here.
+    RemoveTemporaryFile();
     GiveBackFromSignal();
     _exit(128 + signal_number);
 }

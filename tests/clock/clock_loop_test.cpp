@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "clock/clock_face.h"
@@ -121,6 +122,83 @@ TEST_F(ClockLoopTest, NoAlarmArgumentMeansNoAlarmAtMidnight) {
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing("12:00 am", "Wednesday", "May 8, 1991"));
 }
+
+// The fake clock, but its local time is set to `to` once `after` has passed: a step of the
+// system's clock, or a stop and continue, as the loop sees it.
+class SteppedTime final : public platform::TimeSource {
+  public:
+    SteppedTime(platform::FakeTimeSource& fake, std::chrono::nanoseconds after,
+                platform::LocalReading to)
+        : fake_(fake), after_(after), to_(to) {}
+    platform::LocalReading Local() override {
+        if (!stepped_ && fake_.Elapsed() >= after_) {
+            stepped_ = true;
+            fake_.SetLocal(to_);
+        }
+        return fake_.Local();
+    }
+    platform::MonotonicTime Monotonic() override { return fake_.Monotonic(); }
+    std::chrono::nanoseconds UntilNextWholeSecond() override {
+        return fake_.UntilNextWholeSecond();
+    }
+    void SleepUntil(platform::MonotonicTime deadline) override { fake_.SleepUntil(deadline); }
+    bool IsReal() const override { return false; }
+
+  private:
+    platform::FakeTimeSource& fake_;
+    std::chrono::nanoseconds after_;
+    platform::LocalReading to_;
+    bool stepped_ = false;
+};
+
+struct TimeStep {
+    const char* Name;
+    platform::LocalReading From;
+    platform::LocalReading To;
+    const char* Time;  // what the face shows a few seconds after the step
+    const char* Weekday;
+    const char* Date;
+};
+
+void PrintTo(const TimeStep& step, std::ostream* out) {
+    *out << step.Name;
+}
+
+class ClockStepTest : public ClockLoopTest, public ::testing::WithParamInterface<TimeStep> {};
+
+// Whatever the face showed before the step is gone: the screen is the one a clock started at the
+// later time shows.
+TEST_P(ClockStepTest, FaceAfterAStepShowsOnlyTheNewTime) {
+    const TimeStep& step = GetParam();
+    clock_.SetLocal(step.From);
+    SteppedTime stepped(clock_, 3s, step.To);
+    platform::SetTimeSource(&stepped);
+    platform::testing::QueueKeysAfter(6s, "x");
+    RunClockLoop();
+    platform::SetTimeSource(&clock_);
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing(step.Time, step.Weekday, step.Date));
+}
+
+// A time in May 1991; `weekday` 0 is Sunday.
+constexpr platform::LocalReading InMay1991(std::uint16_t day, std::uint16_t weekday,
+                                           std::uint16_t hour, std::uint16_t minute,
+                                           std::uint16_t second) {
+    return {1991, 5, day, weekday, hour, minute, second, 0};
+}
+
+const TimeStep kTimeSteps[] = {
+    {"BackAMinute", InMay1991(7, 2, 12, 1, 10), InMay1991(7, 2, 12, 0, 30), "12:00", "Tuesday",
+     "May 7, 1991"},
+    {"ForwardMinutes", InMay1991(7, 2, 12, 0, 20), InMay1991(7, 2, 12, 5, 10), "12:05", "Tuesday",
+     "May 7, 1991"},
+    {"ForwardAcrossMidnight", InMay1991(7, 2, 23, 59, 20), InMay1991(8, 3, 0, 0, 10), "00:00",
+     "Wednesday", "May 8, 1991"},
+    {"BackAcrossMidnight", InMay1991(8, 3, 0, 0, 20), InMay1991(7, 2, 23, 58, 10), "23:58",
+     "Tuesday", "May 7, 1991"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClockStepTest, ::testing::ValuesIn(kTimeSteps), RowName());
 
 struct EndKeyCase {
     const char* Name;

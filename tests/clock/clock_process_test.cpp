@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using stnutil_testing::ShellRun;
 using stnutil_testing::RunShell;
+using stnutil_testing::ShellRun;
 
 class ClockProcessTest : public ::testing::TestWithParam<const char*> {
   protected:
@@ -51,6 +51,32 @@ TEST_P(ClockProcessTest, WithoutDisplayReportsNoGraphicsHardware) {
     const ShellRun result = Run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "");
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Output, "Graphics init error: Graphics hardware not detected\n");
+}
+
+// Only a plain file is read: a pipe would block the clock and a device would feed it without end,
+// so either would leave it hanging before the display. A time limit turns a hang into a failure.
+TEST_P(ClockProcessTest, AStationFileThatIsNoPlainFileIsRefusedAtOnce) {
+    struct Row {
+        const char* name;
+        const char* make;  // shell commands run in the folder
+        const char* output;
+        int exit_code;
+    };
+    const Row rows[] = {
+        {"named pipe", "mkfifo CALLSIGN.CFG", "Runtime error 005 at 0010:0001.\n", 5},
+        {"link to a device without end", "ln -s /dev/zero CALLSIGN.CFG",
+         "Runtime error 005 at 0010:0001.\n", 5},
+        {"dangling link", "ln -s nowhere.txt CALLSIGN.CFG",
+         "\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n\n", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(folder_ / "CALLSIGN.CFG");
+        ASSERT_EQ(RunShell("cd '" + folder_.string() + "' && " + row.make).ExitCode, 0);
+        const ShellRun result = Run("SDL_VIDEODRIVER=dummy timeout 20", "");
+        EXPECT_EQ(result.ExitCode, row.exit_code);
+        EXPECT_EQ(result.Output, row.output);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ClockProcessTest, ::testing::Values("vga", "ega", "cga"),

@@ -39,7 +39,7 @@ STN_SCREENSHOT='$out/shot.png' '$bin/stnclock-$build' ZT 2>'$out/stderr' || stat
 echo "\$status" >'$out/rc'
 stty -g >'$out/after'
 SCRIPT
-    tmux -L "$socket" new-session -d -x 80 -y 25 -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=$ASAN_OPTIONS" "bash '$out/run.sh'; sleep 60"
+    tmux -L "$socket" new-session -d -x 80 -y 25 -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "bash '$out/run.sh'; sleep 60"
     # Found by class (the program's name): with the terminal console's locale in force the title's
     # WM_NAME is stored as UTF-8, which xdotool's --name does not read.
     local window

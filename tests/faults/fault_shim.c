@@ -10,7 +10,9 @@
  *   STN_FAULT_ERRNO   the error it fails with: a number or ENOSPC, EIO, EROFS, EACCES, EINTR
  *   STN_FAULT_ACTION  fail (the default): the call fails with the error;
  *                     short: a write takes half its bytes and the next write fails;
- *                     kill: the program gets SIGKILL instead of making the call
+ *                     kill: the program gets SIGKILL instead of making the call;
+ *                     signal: the program gets the signal STN_FAULT_SIGNAL (a number) just
+ *                     before the call, which it then makes if it is still running
  *   STN_FAULT_TRACE   when set, every counted call is written to standard error
  *
  * Calls on the standard streams (descriptors 0 to 2) are not counted, so the program's own
@@ -33,12 +35,13 @@
 enum Kind { KIND_OPEN, KIND_WRITE, KIND_FSYNC, KIND_CLOSE, KIND_RENAME, KIND_COUNT };
 static const char* const kind_names[KIND_COUNT] = {"open", "write", "fsync", "close", "rename"};
 
-enum Action { ACTION_FAIL, ACTION_SHORT, ACTION_KILL };
+enum Action { ACTION_FAIL, ACTION_SHORT, ACTION_KILL, ACTION_SIGNAL };
 
 static int configured = 0;
 static int fault_kind = -1; /* -1: no fault; KIND_COUNT: any kind */
 static long fault_nth = 0;
 static int fault_errno = EIO;
+static int fault_signal = 0;
 static enum Action fault_action = ACTION_FAIL;
 static int trace = 0;
 static long counts[KIND_COUNT + 1];
@@ -86,6 +89,10 @@ static void Configure(void) {
         fault_action = ACTION_SHORT;
     } else if (action != NULL && strcmp(action, "kill") == 0) {
         fault_action = ACTION_KILL;
+    } else if (action != NULL && strcmp(action, "signal") == 0) {
+        const char* signal_number = getenv("STN_FAULT_SIGNAL");
+        fault_action = ACTION_SIGNAL;
+        fault_signal = signal_number != NULL ? (int)strtol(signal_number, NULL, 10) : 0;
     }
 }
 
@@ -113,6 +120,10 @@ static int MeetsFault(enum Kind kind, const char* what) {
     Say(line);
     if (fault_action == ACTION_KILL) {
         raise(SIGKILL);
+    }
+    if (fault_action == ACTION_SIGNAL) {
+        raise(fault_signal);
+        return 0;
     }
     return 1;
 }

@@ -12,10 +12,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/row_name.h"
 #include "tests/stnutil/folder_files.h"
 
 namespace {
@@ -29,7 +31,7 @@ const char* const kOldBytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
 const char* const kNewBytes = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
 
 struct ToolRun {
-    bool killed = false;
+    int end_signal = 0;  // the signal that ended the tool, 0 when it exited
     int exit_code = -1;
     std::string output;
     std::string shim_log;
@@ -97,7 +99,7 @@ class SaveFaultTest : public ::testing::Test {
         close(output_pipe[0]);
         int status = 0;
         waitpid(child, &status, 0);
-        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        run.end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.shim_log = stnutil_testing::FileBytes(log);
         return run;
@@ -187,35 +189,67 @@ TEST_F(SaveFaultTest, AnInterruptedWriteIsMadeAgain) {
     EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
 }
 
-// Kills the save just before each of its calls in turn, until a run gets through them all.
-TEST_F(SaveFaultTest, AKillAtAnyCallLeavesTheOldOrTheNewFileWhole) {
+struct Ending {
+    const char* Name;
+    int Signal;
+    // Whether the tool ends through its own exit path, with exit code 128 plus the signal,
+    // rather than by the signal's default action.
+    bool Caught;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.Name;
+}
+
+class SaveEndingTest : public SaveFaultTest, public ::testing::WithParamInterface<Ending> {};
+
+// Ends the save just before each of its calls in turn, until a run gets through them all. Only
+// SIGKILL may leave the temporary file behind.
+TEST_P(SaveEndingTest, AnEndingAtAnyCallLeavesTheOldOrTheNewFileWhole) {
+    const Ending& ending = GetParam();
+    const bool killed = ending.Signal == SIGKILL;
     constexpr int kMostCalls = 64;
     bool saw_old = false;
     bool saw_new = false;
     int call = 1;
     for (; call <= kMostCalls; ++call) {
-        SCOPED_TRACE("killed before call " + std::to_string(call));
+        SCOPED_TRACE("ended before call " + std::to_string(call));
         StartWithOldFile();
 
         const ToolRun run = RunSave({{"STN_FAULT_CALL", "any"},
                                      {"STN_FAULT_NTH", std::to_string(call)},
-                                     {"STN_FAULT_ACTION", "kill"}});
+                                     {"STN_FAULT_ACTION", killed ? "kill" : "signal"},
+                                     {"STN_FAULT_SIGNAL", std::to_string(ending.Signal)}});
 
         const std::string bytes = StationBytes();
         ASSERT_TRUE(bytes == kOldBytes || bytes == kNewBytes) << "left: " << bytes;
         EXPECT_FALSE(saw_new && bytes == kOldBytes) << "the old file came back after the new one";
         saw_old = saw_old || bytes == kOldBytes;
         saw_new = saw_new || bytes == kNewBytes;
-        if (!run.killed) {
-            EXPECT_EQ(run.exit_code, 0);
-            EXPECT_EQ(bytes, kNewBytes);
-            EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
-            break;
+        const bool ended = run.end_signal != 0 || run.exit_code == 128 + ending.Signal;
+        if (ended) {
+            EXPECT_EQ(run.end_signal, ending.Caught ? 0 : ending.Signal);
+            if (!killed) {
+                EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
+            }
+            continue;
         }
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_EQ(bytes, kNewBytes);
+        EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
+        break;
     }
-    EXPECT_LT(call, kMostCalls) << "the save was killed at every call";
-    EXPECT_TRUE(saw_old) << "no kill came before the new file was in place";
+    EXPECT_LT(call, kMostCalls) << "the save was ended at every call";
+    EXPECT_TRUE(saw_old) << "no ending came before the new file was in place";
     EXPECT_TRUE(saw_new);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SaveEndingTest,
+    ::testing::Values(Ending{"Kill", SIGKILL, false}, Ending{"Terminate", SIGTERM, true},
+                      Ending{"HangUp", SIGHUP, true}, Ending{"Interrupt", SIGINT, true},
+                      Ending{"Quit", SIGQUIT, false}, Ending{"User1", SIGUSR1, false},
+                      Ending{"Alarm", SIGALRM, false}),
+    RowName());
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t kLineLimit = 39;
 constexpr std::size_t kCallsignLimit = 6;
+// The load reads no further, whatever the file holds after.
+constexpr std::size_t kMostBytesRead = std::size_t{64} * 1024;
 
 struct ExpectedRecord {
     std::string Callsign;
@@ -61,7 +63,8 @@ std::string NextLine(std::string_view& rest) {
 }
 
 ExpectedRecord ExpectedLoad(std::string_view bytes) {
-    std::string_view rest = bytes.substr(0, bytes.find('\x1a'));
+    std::string_view rest = bytes.substr(0, kMostBytesRead);
+    rest = rest.substr(0, rest.find('\x1a'));
     ExpectedRecord record;
     record.Callsign = Trimmed(UpperCased(NextLine(rest))).substr(0, kCallsignLimit);
     record.LicenseClass = Trimmed(NextLine(rest));

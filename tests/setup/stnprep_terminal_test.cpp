@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/account_cases.h"
+#include "tests/row_name.h"
 #include "tests/stnutil/folder_files.h"
 
 namespace {
@@ -39,16 +41,6 @@ std::string ShellQuote(const std::string& text) {
         quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
     }
     return quoted + "'";
-}
-
-fs::path MakeFolder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return {};
-    }
-    // Reachable, but not writable, by an unprivileged user.
-    chmod(pattern.c_str(), 0755);
-    return pattern;
 }
 
 // The number `text` starts with; nothing when it starts with none.
@@ -229,30 +221,36 @@ class TmuxTerminal {
 };
 
 // Each test gets a folder to run stnprep in, and a separate one for what the test itself needs:
-// a copy of stnprep that any user may run, and the file that receives its exit code.
+// a copy of stnprep that any user may run, and the file that receives its exit code. Both are
+// folders every user may enter but only the test may write to.
 class StnprepTerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* bin_dir = std::getenv("STN_BIN_DIR");
         ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR is not set";
         bin_dir_ = bin_dir;
-        folder_ = MakeFolder("stnprep-run");
-        support_ = MakeFolder("stnprep-support");
+        folder_ = test_accounts::MakeFolderAllMayEnter("stnprep-run");
+        support_ = test_accounts::MakeFolderAllMayEnter("stnprep-support");
         ASSERT_FALSE(folder_.empty());
         ASSERT_FALSE(support_.empty());
-        fs::copy_file(bin_dir_ / "stnprep", support_ / "stnprep");
+        stnprep_ = test_accounts::CopyProgramInto(bin_dir_ / "stnprep", support_);
     }
     void TearDown() override {
-        fs::remove_all(folder_);
-        fs::remove_all(support_);
+        if (!folder_.empty()) {
+            chmod(folder_.c_str(), 0755);
+            fs::remove_all(folder_);
+        }
+        if (!support_.empty()) {
+            fs::remove_all(support_);
+        }
     }
 
     // The shell command that runs stnprep (after `user_prefix`) in the run folder and keeps the
     // terminal open afterwards, so its last screen can still be read.
     std::string StnprepCommand(const std::string& user_prefix = "") const {
         return "cd " + ShellQuote(folder_.string()) + " && " + user_prefix +
-               "env TERM=xterm-256color " + ShellQuote((support_ / "stnprep").string()) +
-               "; echo $? > " + ShellQuote(ExitCodePath().string()) + "; exec sleep 600";
+               "env TERM=xterm-256color " + ShellQuote(stnprep_.string()) + "; echo $? > " +
+               ShellQuote(ExitCodePath().string()) + "; exec sleep 600";
     }
 
     fs::path ExitCodePath() const { return support_ / "exit-code"; }
@@ -283,6 +281,7 @@ class StnprepTerminalTest : public ::testing::Test {
     fs::path bin_dir_;
     fs::path folder_;
     fs::path support_;
+    fs::path stnprep_;
 };
 
 // Waits for the form, types every field and waits for the confirmation question.
@@ -355,10 +354,19 @@ TEST_F(StnprepTerminalTest, TheClockLoadsTheTypedFile) {
     EXPECT_EQ(clock.ExitCode, 1) << clock.Output;
 }
 
-TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
+// The run folder is closed to writing, and root runs stnprep as nobody, who may not write there
+// either.
+class SaveRefusedTest : public StnprepTerminalTest,
+                        public ::testing::WithParamInterface<test_accounts::AccountCase> {};
+
+TEST_P(SaveRefusedTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
+    const test_accounts::Account account = GetParam().Runs;
+    if (const std::string reason = test_accounts::SkipReason(account); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
     stnutil_testing::WriteFileBytes(folder_ / "CALLSIGN.CFG", kOldFile);
-    TmuxTerminal terminal(80, 25,
-                          StnprepCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups "));
+    ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+    TmuxTerminal terminal(80, 25, StnprepCommand(test_accounts::CommandPrefix(account)));
     ASSERT_TRUE(TypeSessionUpToTheQuestion(terminal)) << terminal.Text();
     terminal.Type("y\r");
 
@@ -375,6 +383,9 @@ TEST_F(StnprepTerminalTest, SaveThatCannotBeMadeStopsWithTheErrorLine) {
     EXPECT_EQ(FileBytesIfThere(folder_ / "CALLSIGN.CFG"), kOldFile);
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"CALLSIGN.CFG"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Stnprep, SaveRefusedTest,
+                         ::testing::ValuesIn(test_accounts::kAccountCases), RowName{});
 
 struct TerminalSize {
     int Columns;

@@ -150,12 +150,12 @@ inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t t
     }
 }
 
-// For a built program that loads SDL's sound: the sound libraries keep allocations to the end,
-// and a preloaded time library comes before the sanitizer's runtime.
-inline std::pair<std::string, std::string> SoundProgramSanitizerOptions() {
+// For a built program started with a preloaded time library, which comes before the
+// sanitizer's runtime.
+inline std::pair<std::string, std::string> PreloadSanitizerOptions() {
     const char* asan_options = std::getenv("ASAN_OPTIONS");
     const std::string inherited = asan_options != nullptr ? std::string(asan_options) + ":" : "";
-    return {"ASAN_OPTIONS", inherited + "detect_leaks=0:verify_asan_link_order=0"};
+    return {"ASAN_OPTIONS", inherited + "verify_asan_link_order=0"};
 }
 
 // Readies `dir` for the built clock on a faked wall clock: the time library is there, and the

@@ -2,30 +2,34 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/account_cases.h"
+#include "tests/row_name.h"
 #include "tests/stnutil/folder_files.h"
 
 namespace {
 
+using test_accounts::Account;
+using test_accounts::AccountCase;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 
-constexpr uid_t kNobodyUser = 65534;
-constexpr gid_t kNobodyGroup = 65534;
 const char* const kStationFile = "CALLSIGN.CFG";
 const char* const kOldBytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
 
@@ -34,9 +38,16 @@ struct ToolRun {
     std::string output;
 };
 
-// Runs the save tool in `folder`, as the unprivileged user when the tests run as the superuser.
-// A file size limit makes the disk take fewer bytes than are written, as a full disk does.
-ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder,
+// Ends the child when it cannot get as far as running the tool, saying which step failed and
+// why on the standard error, which the test's own output shows.
+[[noreturn]] void StopChild(const char* step) {
+    std::fprintf(stderr, "save tool child: %s: %s\n", step, std::strerror(errno));
+    _exit(120);
+}
+
+// Runs the save tool in `folder`, as the row's account. A file size limit makes the disk take
+// fewer bytes than are written, as a full disk does.
+ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder, Account account,
                     std::optional<rlim_t> file_size_limit = std::nullopt) {
     int output_pipe[2] = {-1, -1};
     if (pipe(output_pipe) != 0) {
@@ -47,22 +58,21 @@ ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder
         dup2(output_pipe[1], STDOUT_FILENO);
         close(output_pipe[0]);
         close(output_pipe[1]);
-        if (chdir(folder.c_str()) != 0) {
-            _exit(120);
+        if (test_accounts::SwitchesUser(account) && !test_accounts::BecomeNobody()) {
+            StopChild("switching to nobody");
         }
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kNobodyGroup) != 0 || setuid(kNobodyUser) != 0)) {
-            _exit(121);
+        if (chdir(folder.c_str()) != 0) {
+            StopChild(folder.c_str());
         }
         if (file_size_limit) {
             const rlimit limit{*file_size_limit, *file_size_limit};
             if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                _exit(123);
+                StopChild("limiting the file size");
             }
         }
         execl(tool.c_str(), tool.c_str(), "Q1ABC", "General", "Portable station", "-5",
               static_cast<char*>(nullptr));
-        _exit(122);
+        StopChild(tool.c_str());
     }
     close(output_pipe[1]);
     ToolRun run;
@@ -74,22 +84,38 @@ ToolRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder
     return run;
 }
 
-class SaveProcessTest : public ::testing::Test {
+// The save runs in its own folder; when it runs as another user, a copy of the tool that user
+// may run sits in a second folder.
+class SaveProcessTest : public ::testing::TestWithParam<AccountCase> {
   protected:
     void SetUp() override {
+        if (const std::string reason = test_accounts::SkipReason(RowAccount()); !reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
         const char* bin_dir = std::getenv("STN_BIN_DIR");
         ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR names the folder of the built programs";
-        tool_ = std::string(bin_dir) + "/save_station_tool";
-        char pattern[] = "/tmp/stnutil-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        tool_ = std::filesystem::path(bin_dir) / "save_station_tool";
+        folder_ = test_accounts::MakeFolderAllMayEnter("stnutil-save");
+        ASSERT_FALSE(folder_.empty());
+        if (test_accounts::SwitchesUser(RowAccount())) {
+            tool_folder_ = test_accounts::MakeFolderAllMayEnter("stnutil-save-tool");
+            ASSERT_FALSE(tool_folder_.empty());
+            tool_ = test_accounts::CopyProgramInto(tool_, tool_folder_);
+        }
     }
     void TearDown() override {
-        if (folder_.empty()) {
-            return;
+        if (!folder_.empty()) {
+            chmod(folder_.c_str(), 0700);
+            std::filesystem::remove_all(folder_);
         }
-        chmod(folder_.c_str(), 0700);
-        std::filesystem::remove_all(folder_);
+        if (!tool_folder_.empty()) {
+            std::filesystem::remove_all(tool_folder_);
+        }
+    }
+
+    static Account RowAccount() { return GetParam().Runs; }
+    ToolRun RunTool(std::optional<rlim_t> file_size_limit = std::nullopt) const {
+        return RunSaveTool(tool_.string(), folder_, RowAccount(), file_size_limit);
     }
 
     void WriteOldFile(mode_t mode) const {
@@ -101,11 +127,12 @@ class SaveProcessTest : public ::testing::Test {
         return stnutil_testing::FolderEntries(folder_);
     }
 
-    std::string tool_;
+    std::filesystem::path tool_;
     std::filesystem::path folder_;
+    std::filesystem::path tool_folder_;
 };
 
-TEST_F(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
+TEST_P(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
     struct Row {
         const char* name;
         std::optional<mode_t> old_file_mode;
@@ -131,7 +158,7 @@ TEST_F(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
         }
         ASSERT_EQ(chmod(folder_.c_str(), row.folder_mode), 0);
 
-        const ToolRun run = RunSaveTool(tool_, folder_, row.file_size_limit);
+        const ToolRun run = RunTool(row.file_size_limit);
 
         EXPECT_EQ(run.exit_code, row.exit_code);
         EXPECT_THAT(run.output, MatchesRegex(row.output));
@@ -144,10 +171,10 @@ TEST_F(SaveProcessTest, AFailedSaveKeepsTheOldFileAndLeavesNoOtherFile) {
     }
 }
 
-TEST_F(SaveProcessTest, AWritableFolderGetsTheNewFileOwnedByTheUser) {
+TEST_P(SaveProcessTest, AWritableFolderGetsTheNewFileOwnedByTheUser) {
     ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
 
-    const ToolRun run = RunSaveTool(tool_, folder_);
+    const ToolRun run = RunTool();
 
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, "");
@@ -155,7 +182,10 @@ TEST_F(SaveProcessTest, AWritableFolderGetsTheNewFileOwnedByTheUser) {
     EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
     struct stat status {};
     ASSERT_EQ(stat((folder_ / kStationFile).c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, geteuid() == 0 ? kNobodyUser : geteuid());
+    EXPECT_EQ(status.st_uid, test_accounts::ProgramUser(RowAccount()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, SaveProcessTest,
+                         ::testing::ValuesIn(test_accounts::kAccountCases), RowName{});
 
 }  // namespace

@@ -2,20 +2,25 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lib/stnutil/runtime_error.h"
 #include "platform/console/console_test_seam.h"
+#include "tests/row_name.h"
 #include "tests/stnutil/folder_files.h"
 
 namespace {
@@ -162,6 +167,8 @@ TEST_F(StationFileLoadTest, ReadsLinesByTheLineAndEndRules) {
          "ccccccccccccccccccccccccccccccccccccccc", 7},
         {"line far beyond the read buffer", std::string(10000, 'w') + "\r\nGeneral\r\nC\r\n1\r\n",
          "WWWWWW", "General", "C", 1},
+        {"nothing is read past 64 KiB", std::string(65536, 'w') + "\r\nGeneral\r\nC\r\n1\r\n",
+         "WWWWWW", "", "", 0},
         {"line feeds alone", "q1\nGeneral\nxx\n-5\n", "Q1\nGEN", "", "", 0},
         {"carriage returns alone", "Q1ABC\rGeneral\rPortable\r-5\r", "Q1ABC", "General", "Portable",
          -5},
@@ -231,21 +238,156 @@ TEST_F(StationFileSaveTest, WritesTheExampleFileByteForByte) {
     EXPECT_EQ(StationBytes(), expected);
 }
 
-TEST_F(StationFileSaveTest, ReplacesAnOldFileAsAnOrdinaryFileAndLeavesNothingElse) {
-    WriteStationBytes(std::string(500, 'o'));
-    ASSERT_EQ(chmod(kStationFileName, 0600), 0);
-    const mode_t previous_mask = umask(022);
+TEST_F(StationFileSaveTest, KeepsTheOldFilesModeAndGivesANewFileTheUsualOne) {
+    struct Row {
+        const char* name;
+        std::optional<mode_t> old_mode;
+        mode_t umask_bits;
+        mode_t new_mode;
+    };
+    const Row rows[] = {
+        {"private old file", 0600, 022, 0600},
+        {"group-readable old file", 0640, 077, 0640},
+        {"no old file", std::nullopt, 022, 0644},
+        {"no old file, private umask", std::nullopt, 077, 0600},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(kStationFileName);
+        if (row.old_mode) {
+            WriteStationBytes(std::string(500, 'o'));
+            ASSERT_EQ(chmod(kStationFileName, *row.old_mode), 0);
+        }
+        const mode_t previous_mask = umask(row.umask_bits);
 
-    SaveStationFile("Q1ABC", "General", "Portable station", "-5");
-    umask(previous_mask);
+        SaveStationFile("Q1ABC", "General", "Portable station", "-5");
+        umask(previous_mask);
 
-    EXPECT_EQ(StationBytes(), "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n");
-    struct stat status {};
-    ASSERT_EQ(stat(kStationFileName, &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_mode & 07777, 0644u);
-    EXPECT_THAT(FolderEntries(), ElementsAre(kStationFileName));
+        EXPECT_EQ(StationBytes(), "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n");
+        struct stat status {};
+        ASSERT_EQ(lstat(kStationFileName, &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, row.new_mode);
+        EXPECT_THAT(FolderEntries(), ElementsAre(kStationFileName));
+    }
 }
+
+// Station files that are not plain files in the folder: links, pipes, devices, sockets.
+struct OddStationFile {
+    const char* Name;
+    // Makes CALLSIGN.CFG in the current folder; `target` is a folder beside it for link targets.
+    void (*Make)(const std::filesystem::path& target);
+    int LoadExitCode;  // 0: loads the old text
+    int SaveExitCode;  // 0: the save goes through the link to its target
+};
+
+const char* const kOldStation = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
+const char* const kNewStation = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+
+void MakeSocket(const std::filesystem::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    close(fd);
+    ASSERT_EQ(bound, 0);
+}
+
+const OddStationFile kOddStationFiles[] = {
+    {"LinkToAWritableFile",
+     [](const std::filesystem::path& target) {
+         stnutil_testing::WriteFileBytes(target / "station.txt", kOldStation);
+         std::filesystem::create_symlink(target / "station.txt", kStationFileName);
+     },
+     0, 0},
+    {"RelativeLinkThroughTwoLinks",
+     [](const std::filesystem::path& target) {
+         stnutil_testing::WriteFileBytes(target / "station.txt", kOldStation);
+         std::filesystem::create_symlink("station.txt", target / "middle");
+         std::filesystem::create_symlink(target.filename() / "middle", kStationFileName);
+     },
+     0, 0},
+    {"LinkToAReadOnlyFile",
+     [](const std::filesystem::path& target) {
+         stnutil_testing::WriteFileBytes(target / "station.txt", kOldStation);
+         chmod((target / "station.txt").c_str(), 0444);
+         std::filesystem::create_symlink(target / "station.txt", kStationFileName);
+     },
+     0, 5},
+    {"DanglingLink",
+     [](const std::filesystem::path& target) {
+         std::filesystem::create_symlink(target / "missing.txt", kStationFileName);
+     },
+     2, 2},
+    {"NamedPipe",
+     [](const std::filesystem::path&) { ASSERT_EQ(mkfifo(kStationFileName, 0644), 0); }, 5, 5},
+    {"LinkToADeviceWithoutEnd",
+     [](const std::filesystem::path&) {
+         std::filesystem::create_symlink("/dev/zero", kStationFileName);
+     },
+     5, 5},
+    {"Socket", [](const std::filesystem::path&) { MakeSocket(kStationFileName); }, 5, 5},
+};
+
+void PrintTo(const OddStationFile& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class OddStationFileTest : public StationFileTest,
+                           public ::testing::WithParamInterface<OddStationFile> {
+  protected:
+    void SetUp() override {
+        StationFileTest::SetUp();
+        target_ = directory_ / "target";
+        std::filesystem::create_directory(target_);
+        GetParam().Make(target_);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(lstat(kStationFileName, &before_), 0);
+    }
+    void TearDown() override {
+        chmod((target_ / "station.txt").c_str(), 0600);
+        StationFileTest::TearDown();
+    }
+
+    struct stat before_ {};
+    std::filesystem::path target_;
+};
+
+// A pipe or a device would block the load or feed it without end: it stops at once instead.
+TEST_P(OddStationFileTest, LoadReadsOnlyAPlainFile) {
+    StationRecord record;
+    if (GetParam().LoadExitCode != 0) {
+        EXPECT_EXIT(LoadStationFile(record), ::testing::ExitedWithCode(GetParam().LoadExitCode),
+                    "");
+        return;
+    }
+    LoadStationFile(record);
+    EXPECT_EQ(record.Callsign.View(), "K0OLD");
+}
+
+TEST_P(OddStationFileTest, SaveReplacesOnlyThePlainFileALinkEndsAt) {
+    const std::optional<std::string> target_before =
+        stnutil_testing::FileBytesIfThere(target_ / "station.txt");
+    if (GetParam().SaveExitCode != 0) {
+        EXPECT_EXIT(SaveStationFile("Q1ABC", "General", "Portable station", "-5"),
+                    ::testing::ExitedWithCode(GetParam().SaveExitCode), "");
+    } else {
+        SaveStationFile("Q1ABC", "General", "Portable station", "-5");
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(kStationFileName, &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before_.st_mode & S_IFMT) << "the entry changed its kind";
+    EXPECT_EQ(
+        stnutil_testing::FileBytesIfThere(target_ / "station.txt"),
+        GetParam().SaveExitCode == 0 ? std::optional<std::string>(kNewStation) : target_before);
+    EXPECT_THAT(FolderEntries(), ::testing::UnorderedElementsAre(kStationFileName, "target"));
+    EXPECT_THAT(stnutil_testing::FolderEntries(target_),
+                ::testing::Each(::testing::Not(::testing::HasSubstr("unfinished"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddStationFileTest, ::testing::ValuesIn(kOddStationFiles),
+                         RowName());
 
 TEST_F(StationFileSaveTest, LoadReadsBackWhatSaveWrote) {
     SaveStationFile("Q1ABC", "Amateur Extra", "Portable station", "+3");

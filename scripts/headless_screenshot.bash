@@ -1,0 +1,20 @@
+# Sourced by the scripts that want a clock's own picture without a window.
+# Usage: headless_screenshot SHOT PROGRAM [NAME=VALUE...]
+# Runs PROGRAM (with the environment given) in the current folder on SDL's dummy driver until its
+# frame trace says the first face is shown, then ends it with SIGTERM through its exit path,
+# which writes the picture to SHOT.
+headless_screenshot() {
+    local shot=$1 program=$2 trace pid
+    shift 2
+    trace="$(mktemp)"
+    env "$@" SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" STN_TRACE_FRAMES="$trace" \
+        "$program" </dev/null >/dev/null &
+    pid=$!
+    for _ in $(seq 200); do
+        [[ -s $trace ]] && break
+        sleep 0.05
+    done
+    kill -TERM "$pid"
+    wait "$pid" || true
+    rm -f "$trace"
+}

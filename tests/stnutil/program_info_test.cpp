@@ -1,0 +1,101 @@
+// Every installed program answers --help and --version on its standard output with exit code 0
+// before doing anything else, and any other argument keeps its old meaning.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/stnutil/folder_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using stnutil_testing::RunShell;
+using stnutil_testing::ShellRun;
+
+struct Request {
+    const char* Arguments;
+    const char* FirstLine;  // "%s" stands for the program's name
+};
+
+class ProgramInfoTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        const char* bin_dir = std::getenv("STN_BIN_DIR");
+        ASSERT_NE(bin_dir, nullptr);
+        program_ = fs::path(bin_dir) / GetParam();
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        char pattern[] = "/tmp/program-info-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the program in an empty folder with no display and no terminal; its input is one
+    // Ctrl-C, which leaves the setup's form at once.
+    ShellRun Run(const std::string& arguments) {
+        return RunShell(
+            "cd '" + folder_.string() +
+            "' && printf '\\003' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+            program_.string() + "' " + arguments + " 2>/dev/null");
+    }
+
+    fs::path program_;
+    fs::path folder_;
+};
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string WithName(std::string pattern, const std::string& name) {
+    return pattern.replace(pattern.find("%s"), 2, name);
+}
+
+TEST_P(ProgramInfoTest, AnswersHelpAndVersionWhereverTheyStand) {
+    const std::string name = GetParam();
+    const std::string usage = name == "stnprep" ? "Usage: %s" : "Usage: %s [MT | ZT] [HHMM]";
+    const Request requests[] = {
+        {"--help", usage.c_str()},
+        {"--version", "%s " STN_VERSION},
+        {"ZT --version 0730", "%s " STN_VERSION},
+        {"MT --help --version", usage.c_str()},
+    };
+    for (const Request& request : requests) {
+        const ShellRun result = Run(request.Arguments);
+        EXPECT_EQ(result.ExitCode, 0) << request.Arguments;
+        EXPECT_EQ(FirstLine(result.Output), WithName(request.FirstLine, name)) << request.Arguments;
+        EXPECT_TRUE(stnutil_testing::FolderEntries(folder_).empty()) << request.Arguments;
+    }
+}
+
+// Near misses are no requests: the clock goes on as without arguments and finds no station file;
+// the setup starts its form (and leaves it on the Ctrl-C).
+TEST_P(ProgramInfoTest, NearMissesKeepTheirOldMeaning) {
+    const std::string name = GetParam();
+    for (const char* arguments : {"--HELP", "-h", "--versions", "help"}) {
+        const ShellRun result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, 0) << arguments;
+        if (name == "stnprep") {
+            EXPECT_NE(result.Output.find("CALLSIGN DATA SETUP"), std::string::npos) << arguments;
+        } else {
+            EXPECT_NE(result.Output.find("NEED TO EXECUTE STNPREP FIRST"), std::string::npos)
+                << arguments;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramInfoTest,
+                         ::testing::Values("stnclock-vga", "stnclock-ega", "stnclock-cga",
+                                           "stnprep"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             std::string name = row.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Runs the save in a folder where CALLSIGN.CFG is a link that the save must not follow: one in a
+// sticky folder open to all that another user planted, and one into a folder the user may not
+// write.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/account_cases.h"
+#include "tests/row_name.h"
+#include "tests/stnutil/folder_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+
+const char* const kStationFile = "CALLSIGN.CFG";
+const char* const kPreciousBytes = "root's own file\n";
+const char* const kNewBytes = "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+const char* const kAccessDeniedLine = "Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r?\n";
+
+class SaveLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin_dir = std::getenv("STN_BIN_DIR");
+        ASSERT_NE(bin_dir, nullptr) << "STN_BIN_DIR names the folder of the built programs";
+        tool_ = fs::path(bin_dir) / "save_station_tool";
+        // Another user must reach the folders inside, as in /tmp.
+        scratch_ = test_accounts::MakeFolderAllMayEnter("stnutil-link");
+        ASSERT_FALSE(scratch_.empty());
+        precious_ = scratch_ / "precious.txt";
+        stnutil_testing::WriteFileBytes(precious_, kPreciousBytes);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(scratch_ / "closed", fs::perms::owner_all, ignored);
+        fs::remove_all(scratch_);
+    }
+
+    // Runs the save in `folder`; `prefix` runs it as another user.
+    stnutil_testing::ShellRun Save(const fs::path& folder, const std::string& prefix = "") const {
+        return stnutil_testing::RunShell("cd '" + folder.string() + "' && " + prefix + "'" +
+                                         tool_.string() + "' Q1ABC General 'Portable station' -5");
+    }
+
+    fs::path tool_;
+    fs::path scratch_;
+    fs::path precious_;
+};
+
+// The kernel follows such a link only for its owner or the folder's owner; the superuser, who may
+// write anywhere, must not be led by it to overwrite a file of its own.
+TEST_F(SaveLinkTest, AStrangersLinkInAStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser, to give the link to another user";
+    }
+    const fs::path shared = scratch_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    struct Row {
+        const char* name;
+        uid_t link_owner;
+        const char* output;
+        int exit_code;
+        const char* precious_after;
+    };
+    const Row rows[] = {
+        {"another user's link", test_accounts::kNobodyUser, kAccessDeniedLine, 5, kPreciousBytes},
+        {"the user's own link", 0, "", 0, kNewBytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stnutil_testing::WriteFileBytes(precious_, kPreciousBytes);
+        fs::remove(shared / kStationFile);
+        fs::create_symlink(precious_, shared / kStationFile);
+        ASSERT_EQ(lchown((shared / kStationFile).c_str(), row.link_owner, row.link_owner), 0);
+
+        const stnutil_testing::ShellRun run = Save(shared);
+
+        EXPECT_EQ(run.ExitCode, row.exit_code);
+        EXPECT_THAT(run.Output, MatchesRegex(row.output));
+        EXPECT_EQ(stnutil_testing::FileBytes(precious_), row.precious_after);
+        EXPECT_TRUE(fs::is_symlink(shared / kStationFile));
+        EXPECT_THAT(stnutil_testing::FolderEntries(shared), ElementsAre(kStationFile));
+    }
+}
+
+class SaveLinkAccountTest : public SaveLinkTest,
+                            public ::testing::WithParamInterface<test_accounts::AccountCase> {};
+
+TEST_P(SaveLinkAccountTest, ALinkIntoAFolderTheUserMayNotWriteIsRefused) {
+    const test_accounts::Account account = GetParam().Runs;
+    if (const std::string reason = test_accounts::SkipReason(account); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    if (test_accounts::SwitchesUser(account)) {
+        // The build tree may be in a folder only its owner may enter.
+        tool_ = test_accounts::CopyProgramInto(tool_, scratch_);
+    }
+    const fs::path closed = scratch_ / "closed";
+    const fs::path station = scratch_ / "station";
+    fs::create_directory(closed);
+    fs::create_directory(station);
+    ASSERT_EQ(chmod(station.c_str(), 0777), 0);
+    stnutil_testing::WriteFileBytes(closed / "station.txt", kPreciousBytes);
+    ASSERT_EQ(chmod((closed / "station.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    fs::create_symlink(closed / "station.txt", station / kStationFile);
+
+    const stnutil_testing::ShellRun run = Save(station, test_accounts::CommandPrefix(account));
+
+    EXPECT_EQ(run.ExitCode, 5);
+    EXPECT_THAT(run.Output, MatchesRegex(kAccessDeniedLine));
+    EXPECT_EQ(stnutil_testing::FileBytes(closed / "station.txt"), kPreciousBytes);
+    EXPECT_THAT(stnutil_testing::FolderEntries(closed), ElementsAre("station.txt"));
+    EXPECT_TRUE(fs::is_symlink(station / kStationFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, SaveLinkAccountTest,
+                         ::testing::ValuesIn(test_accounts::kAccountCases), RowName{});
+
+}  // namespace
