@@ -48,11 +48,14 @@ class PrivateSoundServer {
 
     // What a client needs to reach this server and no other.
     Environment ClientEnvironment() const {
-        return {{"XDG_RUNTIME_DIR", runtime_.string()},
-                {"HOME", dir_.string()},
-                {"PULSE_SERVER", "unix:" + socket_.string()},
-                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus_.string()},
-                {"SDL_AUDIODRIVER", ""}};
+        Environment environment{{"XDG_RUNTIME_DIR", runtime_.string()},
+                                {"HOME", dir_.string()},
+                                {"PULSE_SERVER", "unix:" + socket_.string()},
+                                {"SDL_AUDIODRIVER", ""}};
+        if (kind_ == ServerKind::PipeWire) {
+            environment.push_back({"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus_.string()});
+        }
+        return environment;
     }
 
     // Starts the server and waits until it answers, with the null sink as its default.

@@ -183,9 +183,9 @@ class ClockThroughServerTest : public SoundServerCaseTest {
                                                // run on the real monotonic clock.
                                                {"DONT_FAKE_MONOTONIC", "1"},
                                                sound_capture::PreloadSanitizerOptions()});
-        // Under LeakSanitizer the clock aborts at its exit ("The futex facility returned an
-        // unexpected error code") after alarms through a PulseAudio that was restarted between
-        // them; not yet understood, so the leak check is left out of this one run.
+        // Under LeakSanitizer the debug clock aborts at its exit ("The futex facility returned an
+        // unexpected error code") in this run through PulseAudio, though not when the same steps
+        // are run by hand; not yet understood, so this run leaves the leak check out.
         environment.back().second += ":detect_leaks=0";
         return sound_capture::StartProgram({(bin_dir_ / "stnclock-vga").string(), "0730"},
                                            environment, dir_, dir_ / "program-output.txt");
