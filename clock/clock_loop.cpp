@@ -5,7 +5,7 @@
 #include "clock/clock_state.h"
 #include "clock/frame_trace.h"
 #include "platform/console/console.h"
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
 
@@ -26,9 +26,12 @@ bool ShowsOtherTexts(const ClockFaceTexts& shown, const ClockFaceTexts& texts) {
 
 void RunClockLoop() {
     ClockFaceTexts shown;
-    // KeyPressed sleeps until just past the next whole second when no key waits, so each pass
-    // reads a new second and the loop costs no CPU in between.
-    while (!KeyPressed()) {
+    // The first pass comes before any wait, so the banner and the first face are shown together
+    // as the first picture. After it, KeyPressed sleeps until just past the next whole second
+    // when no key waits, so each pass reads a new second and the loop costs no CPU in between.
+    bool first_pass = true;
+    while (first_pass || !KeyPressed()) {
+        first_pass = false;
         std::uint16_t hundredths = 0;
         GetTime(Reading.Hour, Reading.Minute, Reading.Second, hundredths);
         GetDate(Reading.Year, Reading.Month, Reading.Day, Reading.DayOfWeek);

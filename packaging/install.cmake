@@ -101,6 +101,12 @@ the menu's entries run both in a station folder of the user's own.]=])
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package is for the machine the compiler builds for (arm64 in the cross build), which need
+# not be this one.
+execute_process(
+  COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
+  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
 # need: SDL2, libpng, terminfo (libtinfo6; the terminal is driven through terminfo alone, so
 # libncursesw6 is not needed) and the C and C++ runtime. The launcher opens the setup in the
@@ -118,4 +124,8 @@ if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
   add_test(NAME debian_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(debian_package_test PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set_tests_properties(debian_package_test PROPERTIES ENVIRONMENT "STN_EMULATOR=${emulator}")
+  endif()
 endif()

@@ -3,6 +3,7 @@
 # a scratch root (never into the machine itself) and checks that the package holds what it
 # should, that the desktop's files validate and that the installed programs start.
 # Usage: packaging/package_test.sh BUILD_DIR
+# In a cross build STN_EMULATOR is the command that runs the target machine's programs.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 scratch="$(mktemp -d)"
@@ -11,6 +12,16 @@ trap 'rm -rf "$scratch"' EXIT
 fail() {
     echo "package test: $*" >&2
     exit 1
+}
+
+read -r -a emulator <<<"${STN_EMULATOR-}"
+
+# The libraries a program loads, as its own dynamic loader lists them: ldd knows only this
+# machine's loaders.
+loaded_libraries() {
+    local loader
+    loader="$(readelf --program-headers "$1" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')"
+    "${emulator[@]}" "$loader" --list "$1"
 }
 
 # The version the CMake project sets, as the configured tree recorded it.
@@ -40,13 +51,16 @@ dpkg-deb --extract "$deb" "$root"
 programs=(stnclock-vga stnclock-ega stnclock-cga stnprep)
 for program in "${programs[@]}"; do
     [[ -x $root/usr/bin/$program ]] || fail "missing program $program"
-    if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
+    if loaded_libraries "$root/usr/bin/$program" | grep -q 'not found'; then
         fail "$program needs a library that is not installed"
     fi
 done
-# Every installed program, the launcher too, names the release's version.
+# Every installed program, the launcher too, names the release's version. The launcher is a
+# shell script, run by this machine's shell.
 for program in "${programs[@]}" stnclock-launcher; do
-    first_line="$("$root/usr/bin/$program" --version | head -n 1)"
+    run=("${emulator[@]}")
+    [[ $program == stnclock-launcher ]] && run=()
+    first_line="$("${run[@]}" "$root/usr/bin/$program" --version | head -n 1)"
     [[ $first_line == "$program $(release_version)" ]] ||
         fail "$program --version says \"$first_line\""
 done
@@ -81,7 +95,7 @@ empty="$scratch/empty"
 mkdir "$empty"
 status=0
 output="$(cd "$empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
+    "${emulator[@]}" "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
 expected="$(printf '\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n')"
 [[ $status -eq 0 ]] || fail "installed stnclock-vga ended with $status in an empty folder"
 [[ $output == "$expected" ]] || fail "installed stnclock-vga wrote: $output"
@@ -92,7 +106,7 @@ mkdir "$station"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$station/CALLSIGN.CFG"
 status=0
 output="$(cd "$station" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
+    "${emulator[@]}" "$root/usr/bin/stnclock-vga" </dev/null | tr -d '\r')" || status=$?
 [[ $status -eq 1 ]] || fail "installed stnclock-vga ended with $status without a display"
 [[ $output == *"Graphics init error: Graphics hardware not detected"* ]] ||
     fail "installed stnclock-vga without a display wrote: $output"

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are missing, through sudo when not run
-# as root. When they cannot be installed it names them and the command that would, and fails.
+# as root; with --arm64 also those of scripts/packages-arm64.txt for the arm64 cross build
+# (scripts/test-arm64.sh). When they cannot be installed it names them and the command that
+# would, and fails.
+# Usage: scripts/install-deps.sh [--arm64]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
+lists=("$here/packages.txt")
+case "${1-}" in
+    "") ;;
+    --arm64) lists+=("$here/packages-arm64.txt") ;;
+    *) echo "usage: $0 [--arm64]" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -e '^#' -e '^[[:space:]]*$')
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -50,6 +59,9 @@ update_package_lists() {
 }
 
 echo "Installing the missing Debian packages: ${missing[*]}"
+if [[ ${1-} == --arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${as_root[@]}" dpkg --add-architecture arm64 || cannot_install "dpkg cannot add arm64."
+fi
 update_package_lists || cannot_install "the package lists could not be updated."
 "${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}" ||
     cannot_install "the packages could not be installed."

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes docs/screenshots/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
-# Usage: scripts/screenshots.sh [BIN_DIR]   (default: build/release/bin, built if missing)
+# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
+# Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
+#   (defaults: build/release/bin, built if missing, and docs/screenshots)
+# STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
+# (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${1:-$root/build/release/bin}"
@@ -12,17 +15,26 @@ bin="$(cd "$bin" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
-mkdir -p "$root/docs/screenshots"
+out="${2:-$root/docs/screenshots}"
+mkdir -p "$out"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-faketime_library="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)"
+# The build machine's own one unless STN_FAKETIME_LIBRARY names another: libraries for other
+# architectures may be installed beside it.
+faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
+[[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
 
 for build in vga ega cga; do
-    shot="$root/docs/screenshots/stnclock-$build.png"
-    rm -f "$shot"
-    # A fixed wall-clock time, so the pictures only change when the drawing does.
-    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
-    [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    shot="$out/stnclock-$build.png"
+    # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
+    # again, ends it at once without the picture (more often under emulation): try again.
+    for attempt in 1 2 3; do
+        rm -f "$shot"
+        # A fixed wall-clock time, so the pictures only change when the drawing does.
+        (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
+        [[ -s "$shot" ]] && break
+        [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
+    done
     echo "wrote $shot"
 done

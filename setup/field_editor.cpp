@@ -12,7 +12,7 @@ constexpr std::uint8_t kBellCode = 7;
 constexpr std::uint8_t kBackspaceKey = 8;
 constexpr std::uint8_t kEnterKey = 13;
 constexpr std::uint8_t kDeleteKey = 127;
-constexpr std::uint8_t kHighBit = 128;
+constexpr std::uint8_t kFirstCodePageCharacter = 128;
 
 // The next key, or KeySentinel when none waits. KeyPressed sleeps on the OS until a key arrives
 // (at most until the next whole second), so polling it does not keep a CPU core busy.
@@ -29,8 +29,9 @@ std::uint8_t TakeKey() {
     return key;
 }
 
+// Codes 128-255 are the characters of the code page, typed as such (é, ü, £), not control keys.
 bool IsPrintable(std::uint8_t key) {
-    return key >= 32 && key <= 126;
+    return (key >= 32 && key <= 126) || key >= kFirstCodePageCharacter;
 }
 
 void TypeCharacter(std::uint8_t key) {
@@ -50,9 +51,6 @@ void EraseLastCharacter() {
 
 // Handles one key and gives back what is left of it: Enter, or KeySentinel once consumed.
 std::uint8_t HandleKey(std::uint8_t key) {
-    if (key >= kHighBit) {
-        key = static_cast<std::uint8_t>(key - kHighBit);
-    }
     if (IsPrintable(key)) {
         TypeCharacter(key);
         return KeySentinel;

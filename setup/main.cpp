@@ -1,9 +1,10 @@
 #include <cstdio>
 
 #include "lib/stnutil/program_info.h"
+#include "lib/stnutil/runtime_error.h"
 #include "platform/console/console.h"
+#include "platform/console/terminal_size.h"
 #include "setup/setup_form.h"
-#include "setup/terminal_size.h"
 
 namespace {
 
@@ -12,6 +13,15 @@ constexpr int kFormColumns = 80;
 constexpr int kFormRows = 24;
 // Unused by the program's other endings (0, and the runtime error numbers 2 to 162).
 constexpr int kTerminalTooSmallExitCode = 1;
+// Reading past the end of the input, as a read past the end of a file reports it.
+constexpr int kInputEndedError = 100;
+constexpr ErrorPlace kInputEndedPlace{0x0012, 0x0001};
+
+// Input that ends before the form is done can never finish it: stop as a failed read, so that a
+// script feeding the form sees it fail, and nothing is written.
+[[noreturn]] void StopAtInputEnd() {
+    RuntimeErrorReport(kInputEndedError, kInputEndedPlace);
+}
 
 constexpr ProgramInfo kSetupInfo{
     "stnprep",
@@ -31,11 +41,12 @@ int main(int argc, char** argv) {
     if (AnswerInfoRequest(argc, argv, kSetupInfo)) {
         return 0;
     }
-    if (!TerminalFits(kFormColumns, kFormRows)) {
+    if (!platform::TerminalFits(kFormColumns, kFormRows)) {
         std::fputs("stnprep needs a terminal of at least 80 columns and 24 rows.\n", stderr);
         return kTerminalTooSmallExitCode;
     }
     StartConsole();
+    platform::AtInputEnd(&StopAtInputEnd);
     InitConsole();
     RunSetupForm();
     EndSetup();

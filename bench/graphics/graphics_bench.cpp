@@ -1,9 +1,14 @@
-// How long the kernel takes to stroke the clock's texts into the framebuffer (headless).
+// How long the kernel takes to stroke the clock's texts into the framebuffer (headless), and the
+// window's conversion and scaling of the screen into its 32-bit picture.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/graphics/graph.h"
 #include "platform/graphics/graph_test_seam.h"
+#include "platform/graphics/picture_scaling.h"
 
 namespace {
 
@@ -52,6 +57,26 @@ void ClockFace(benchmark::State& state) {
     }
 }
 BENCHMARK(ClockFace)->Unit(benchmark::kMicrosecond);
+
+// Converting and scaling a VGA screen into the usual 960x720 window: the whole picture (as at an
+// expose) and the clock face's viewport (what a change of minute sends).
+void ScaleIntoWindow(benchmark::State& state) {
+    using platform::graphics::PixelRect;
+    const platform::graphics::OutputSize screen{640, 480};
+    const platform::graphics::OutputSize window{960, 720};
+    const std::vector<std::uint8_t> pixels(std::size_t{640} * 480, 7);
+    std::vector<std::uint32_t> picture(std::size_t{960} * 720);
+    const std::uint32_t colours[16] = {};
+    const platform::graphics::PictureScaler scaler(screen, platform::graphics::PictureArea(window));
+    const PixelRect source =
+        state.range(0) == 0 ? PixelRect{0, 0, 639, 479} : PixelRect{71, 251, 569, 477};
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
+    for (auto _ : state) {
+        scaler.Draw(pixels.data(), colours, source, {picture.data(), window.Width});
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ScaleIntoWindow)->Arg(0)->Arg(1)->ArgName("face_only")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

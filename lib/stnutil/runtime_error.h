@@ -11,7 +11,7 @@
 
 // Where a failure happened: which unit (segment) and which step in it (offset). Each unit that
 // reports failures owns one segment, so the line tells which call failed:
-//   0x0010 station file load, 0x0011 station file save.
+//   0x0010 station file load, 0x0011 station file save, 0x0012 setup program's keyboard.
 struct ErrorPlace {
     std::uint16_t Segment = 0;
     std::uint16_t Offset = 0;

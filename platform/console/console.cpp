@@ -1,13 +1,17 @@
 #include "platform/console/console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/key_input.h"
+#include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
+#include "platform/input/key_input.h"
 #include "platform/time/time_source.h"
 
 namespace {
@@ -23,10 +27,37 @@ constexpr int kMaxLineLength = 126;
 // cannot wake still lets the program end promptly.
 constexpr auto kReadKeyWaitSlice = 1s;
 
-bool break_check = true;
 bool retrace_wait = false;
 Text previous_line;
 platform::ConsoleBackend* active_backend = nullptr;
+
+// The active backend as the console's keyboard for the one wait.
+class ConsoleKeys final : public platform::ConsoleKeySource {
+  public:
+    void WaitForKeys(std::chrono::nanoseconds timeout) override {
+        platform::ActiveBackend().WaitForKeys(timeout);
+    }
+    void Flush() override { platform::ActiveBackend().Show(); }
+    void WaitBegins() override { waiting_.emplace(); }
+    void WaitEnded() override {
+        waiting_.reset();
+        platform::ActOnPendingSignal();
+        if (input_end_action_ != nullptr && !platform::KeyWaiting() &&
+            platform::ActiveBackend().InputEnded()) {
+            input_end_action_();
+        }
+    }
+
+    std::vector<int> WatchedFds() override { return platform::ActiveBackend().WatchedFds(); }
+
+    void SetInputEndAction(void (*action)()) { input_end_action_ = action; }
+
+  private:
+    std::optional<platform::WaitingForInput> waiting_;
+    void (*input_end_action_)() = nullptr;
+};
+
+ConsoleKeys console_keys;
 
 void WriteCodes(std::string_view codes) {
     platform::ScreenModel& screen = platform::Screen();
@@ -40,20 +71,32 @@ void WriteCodes(std::string_view codes) {
     backend.Show();
 }
 
+// Standard input, output or error closed at start would otherwise be the first files the program
+// opens itself (its wake-up pipe read as the keyboard, a saved file written as the screen).
+void OpenClosedStandardFiles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Opened at the lowest free number, which is `fd` itself.
+            [[maybe_unused]] const int opened =
+                open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        }
+    }
+}
+
 [[noreturn]] void EndOnBreak() {
     WriteCodes("^C\r\n");
     ExitProgram(255);
 }
 
 void CheckBreak() {
-    if (platform::TakeBreak() && break_check) {
+    if (platform::TakeBreak() && BreakCheck()) {
         EndOnBreak();
     }
 }
 
 // Output looks for a Ctrl-Break that arrived meanwhile, as the keyboard would have raised it.
 void CheckBreakBeforeOutput() {
-    if (break_check) {
+    if (BreakCheck()) {
         platform::PollForKeys();
         CheckBreak();
     }
@@ -105,12 +148,13 @@ ConsoleBackend& ActiveBackend() {
 
 void SetActiveBackend(ConsoleBackend* backend) {
     active_backend = backend;
+    SetConsoleKeySource(&console_keys);
 }
 
 void ResetConsoleState() {
     ClearKeys();
     previous_line = Text();
-    break_check = true;
+    SetBreakChecking(true);
     retrace_wait = false;
     Screen().SetAttribute(kStartupAttribute);
     Screen().Clear();
@@ -118,11 +162,22 @@ void ResetConsoleState() {
 
 }  // namespace platform
 
+namespace platform {
+
+void AtInputEnd(void (*action)()) {
+    console_keys.SetInputEndAction(action);
+}
+
+}  // namespace platform
+
 void StartConsole() {
+    OpenClosedStandardFiles();
     platform::InstallExitPath();
     platform::Screen().SetAttribute(kStartupAttribute);
     platform::ConsoleBackend* terminal = nullptr;
-    if (isatty(STDOUT_FILENO) == 1) {
+    // A program started in the background (`&`) leaves the terminal to the shell: it writes plain
+    // lines, and takes no keys from it.
+    if (platform::InTerminalForeground(STDOUT_FILENO)) {
         terminal = platform::OpenTerminalBackend();
     }
     platform::SetActiveBackend(terminal);
@@ -213,7 +268,7 @@ Text ReadLine() {
                 RecallFrom(previous_line, kMaxLineLength, line, echo);
                 break;
             case kCtrlC:
-                if (break_check) {
+                if (BreakCheck()) {
                     EndOnBreak();
                 }
                 break;
@@ -241,11 +296,11 @@ std::uint16_t StartupTextMode() {
 }
 
 void SetBreakCheck(bool on) {
-    break_check = on;
+    platform::SetBreakChecking(on);
 }
 
 bool BreakCheck() {
-    return break_check;
+    return platform::BreakChecking();
 }
 
 void SetRetraceWait(bool on) {

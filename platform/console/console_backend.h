@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/screen_model.h"
+#include "platform/input/key_queue.h"
 
 namespace platform {
 
@@ -25,6 +27,11 @@ class ConsoleBackend {
     virtual void GiveBack() = 0;
     // The text mode found at start.
     virtual std::uint16_t StartupMode() const = 0;
+    // Standard input has ended: no key comes from this backend any more.
+    virtual bool InputEnded() const { return false; }
+    // What becomes readable when keys or a signal's wake-up arrive, for a watch from another
+    // thread while a window's wait sleeps.
+    virtual std::vector<int> WatchedFds() { return {}; }
 };
 
 // The model every backend shows.
@@ -41,14 +48,5 @@ void ResetConsoleState();
 ConsoleBackend& StreamBackend();
 // nullptr when standard output is no terminal that can be driven.
 ConsoleBackend* OpenTerminalBackend();
-
-// The key queue behind key_input.h, as the console's readers use it.
-// Queues keys that have already arrived, without waiting or showing anything.
-void PollForKeys();
-bool KeyWaiting();
-std::uint8_t TakeKey();
-// True once after a Ctrl-Break that arrived while BreakCheck was on.
-bool TakeBreak();
-void ClearKeys();
 
 }  // namespace platform

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
 #include "platform/console/program_exit.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 namespace {
@@ -32,25 +34,53 @@ int TimeoutMs(std::chrono::nanoseconds timeout) {
 
 KeyReader::KeyReader(bool from_terminal, std::vector<TerminalKeyDecoder::Sequence> sequences,
                      bool utf8)
-    : from_terminal_(from_terminal), terminal_decoder_(std::move(sequences), utf8) {}
+    : from_terminal_(from_terminal),
+      terminal_decoder_(std::move(sequences), utf8),
+      stream_decoder_(utf8) {
+    termios settings{};
+    if (from_terminal && tcgetattr(STDIN_FILENO, &settings) == 0 &&
+        settings.c_cc[VSUSP] != _POSIX_VDISABLE) {
+        terminal_decoder_.SetSuspendByte(settings.c_cc[VSUSP]);
+    }
+}
 
-bool KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
+bool KeyReader::MayRead() const {
+    // A terminal is read only from its foreground: in the background (started with `&`, or sent
+    // there after a stop) reading it would stop the program.
+    return !ended_ && (isatty(STDIN_FILENO) != 1 || InTerminalForeground(STDIN_FILENO));
+}
+
+std::vector<int> KeyReader::WatchedFds() const {
+    std::vector<int> fds;
+    if (MayRead()) {
+        fds.push_back(STDIN_FILENO);
+    }
+    if (WakeFd() >= 0) {
+        fds.push_back(WakeFd());
+    }
+    return fds;
+}
+
+KeysArrived KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
     // Once input has ended only a signal or the timeout can end the wait.
-    std::array<pollfd, 2> watched{pollfd{ended_ ? -1 : STDIN_FILENO, POLLIN, 0},
+    std::array<pollfd, 2> watched{pollfd{MayRead() ? STDIN_FILENO : -1, POLLIN, 0},
                                   pollfd{WakeFd(), POLLIN, 0}};
+    KeysArrived arrived;
     // poll, not ppoll: after a stop and continue the kernel resumes poll towards its first
     // deadline, while ppoll would start the rest of its timeout afresh and end late.
     if (poll(watched.data(), watched.size(), TimeoutMs(timeout)) <= 0) {
-        return false;
+        return arrived;
     }
-    const bool resized = watched[1].revents != 0 && DrainWakeFd();
+    if (watched[1].revents != 0) {
+        arrived.Causes = DrainWakeFd();
+    }
     if (watched[0].revents != 0) {
-        ReadAvailable();
+        arrived.Refused = ReadAvailable();
     }
-    return resized;
+    return arrived;
 }
 
-void KeyReader::ReadAvailable() {
+int KeyReader::ReadAvailable() {
     std::vector<DecodedKey> keys;
     for (;;) {
         std::array<char, 256> bytes{};
@@ -78,9 +108,19 @@ void KeyReader::ReadAvailable() {
             break;
         }
     }
+    int refused = 0;
     for (const DecodedKey& key : keys) {
-        QueueDecodedKey(key);
+        if (key.Kind == KeyKind::Refused) {
+            ++refused;
+        } else if (key.Kind == KeyKind::Suspend) {
+            // As the terminal's own suspend key would: the whole job stops, the terminal is
+            // given back meanwhile (the SIGTSTP handler), and SIGCONT wakes the next wait.
+            kill(0, SIGTSTP);
+        } else {
+            QueueDecodedKey(key);
+        }
     }
+    return refused;
 }
 
 bool LocaleIsUtf8() {
@@ -88,17 +128,22 @@ bool LocaleIsUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+bool InTerminalForeground(int fd) {
+    return isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp();
+}
+
 bool MakeInputRaw(termios& original) {
-    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &original) != 0) {
+    if (!InTerminalForeground(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &original) != 0) {
         return false;
     }
     termios keys = original;
     // Ctrl-C, Ctrl-\, Ctrl-S and Ctrl-Q reach the program instead of raising signals or stopping
-    // output.
+    // output; the suspend key is read as a key and acted on by the key reader.
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
+    SetSignalGiveBack(STDIN_FILENO, original, keys);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &keys);
     return true;
 }

@@ -8,9 +8,16 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/console/key_decoding.h"
+#include "platform/console/program_exit.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
+
+// What one wait for keys brought besides the keys.
+struct KeysArrived {
+    WakeCauses Causes;
+    int Refused = 0;  // characters that have no code: each deserves the bell
+};
 
 class KeyReader {
   public:
@@ -19,11 +26,17 @@ class KeyReader {
     KeyReader(bool from_terminal, std::vector<TerminalKeyDecoder::Sequence> sequences, bool utf8);
 
     // Sleeps until keys arrive, a signal wakes the program, or `timeout` passes, and queues the
-    // keys that arrived. Returns true when the terminal was resized meanwhile.
-    bool WaitForKeys(std::chrono::nanoseconds timeout);
+    // keys that arrived. The terminal's suspend key stops the program here until it is continued.
+    KeysArrived WaitForKeys(std::chrono::nanoseconds timeout);
+
+    // Standard input has ended (end of file, or closed): no key comes from it any more.
+    bool Ended() const { return ended_; }
+    // What WaitForKeys would sleep on: standard input while it may be read, and the wake pipe.
+    std::vector<int> WatchedFds() const;
 
   private:
-    void ReadAvailable();
+    int ReadAvailable();
+    bool MayRead() const;
 
     bool from_terminal_ = false;
     TerminalKeyDecoder terminal_decoder_;
@@ -35,8 +48,14 @@ class KeyReader {
 // the user's locale).
 bool LocaleIsUtf8();
 
+// Whether the program may use the terminal on `fd`: it is a terminal and the program's process
+// group is its foreground group. A program started with `&` may not: setting the terminal's modes
+// or reading it would stop the program (SIGTTOU, SIGTTIN).
+bool InTerminalForeground(int fd);
+
 // Standard input as a terminal that delivers single keys without echo, line editing, signals or
-// flow control, like the real keyboard. Returns false, changing nothing, when it is no terminal.
+// flow control, like the real keyboard, and arranges that signals give it back. Returns false,
+// changing nothing, when it is no terminal or the program is not in its foreground.
 bool MakeInputRaw(termios& original);
 
 }  // namespace platform

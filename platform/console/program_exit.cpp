@@ -11,8 +11,8 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
-#include "platform/console/key_input.h"
 #include "platform/console/temporary_file.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 namespace {
@@ -26,12 +26,19 @@ int wake_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t waiting_depth = 0;
 volatile std::sig_atomic_t pending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
+volatile std::sig_atomic_t continue_pending = 0;
 
 // Filled before any signal handler can need it; the reset sequence is double-buffered so that a
 // handler never reads a half-written one.
 int give_back_fd = -1;
 termios give_back_settings{};
 volatile std::sig_atomic_t have_give_back_settings = 0;
+termios take_over_settings{};
+volatile std::sig_atomic_t have_take_over_settings = 0;
+// Whether the program took the terminal over (until it gives it back at its end), and whether it
+// holds it now: not between a stop and a SIGCONT in the foreground.
+volatile std::sig_atomic_t terminal_taken = 0;
+volatile std::sig_atomic_t terminal_held = 0;
 constexpr std::size_t kMaxResetSequence = 256;
 std::array<std::array<char, kMaxResetSequence>, 2> reset_sequences{};
 std::array<std::size_t, 2> reset_sequence_lengths{};
@@ -59,6 +66,9 @@ void WakeUp() {
 
 // Only async-signal-safe calls from here on.
 void GiveBackFromSignal() {
+    if (terminal_held == 0) {
+        return;  // given back already, when the program was stopped
+    }
     const auto index = static_cast<std::size_t>(current_reset_sequence);
     if (reset_sequence_lengths[index] > 0) {
         [[maybe_unused]] const ssize_t written =
@@ -67,6 +77,7 @@ void GiveBackFromSignal() {
     if (have_give_back_settings != 0) {
         tcsetattr(give_back_fd, TCSANOW, &give_back_settings);
     }
+    terminal_held = 0;
 }
 
 void OnEndSignal(int signal_number) {
@@ -90,8 +101,54 @@ void OnResize(int) {
     errno = saved_errno;
 }
 
+// Stops the program as the terminal's suspend key would, with the terminal given back meanwhile;
+// SIGCONT (OnContinue) takes it over again.
+void OnStopSignal(int signal_number) {
+    const int saved_errno = errno;
+    GiveBackFromSignal();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal_number, &stop, &ours);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal_number);  // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    sigaction(signal_number, &ours, nullptr);
+    errno = saved_errno;
+}
+
+// Only a program in the terminal's foreground may set its modes; one continued in the background
+// takes it over when it is brought forward.
+bool TakeTerminalAgain() {
+    const int tty_fd = have_take_over_settings != 0 ? give_back_fd : STDOUT_FILENO;
+    if (terminal_taken == 0 || terminal_held != 0 || tcgetpgrp(tty_fd) != getpgrp()) {
+        return false;
+    }
+    if (have_take_over_settings != 0) {
+        tcsetattr(tty_fd, TCSANOW, &take_over_settings);
+    }
+    terminal_held = 1;
+    return true;
+}
+
+void OnContinue(int) {
+    const int saved_errno = errno;
+    TakeTerminalAgain();
+    continue_pending = 1;
+    WakeUp();
+    errno = saved_errno;
+}
+
 void Catch(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
+    // A signal ignored when the program started (nohup's SIGHUP) stays ignored.
+    if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        return;
+    }
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -114,22 +171,29 @@ void InstallExitPath() {
     Catch(SIGTERM, OnEndSignal);
     Catch(SIGHUP, OnEndSignal);
     Catch(SIGINT, OnEndSignal);
+    // A reader that went away (`| head`) ends the program too, with the terminal given back.
+    Catch(SIGPIPE, OnEndSignal);
     Catch(SIGWINCH, OnResize);
+    Catch(SIGTSTP, OnStopSignal);
+    Catch(SIGCONT, OnContinue);
+    // A file size limit fails the write, which the save reports as its own error.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int WakeFd() {
     return wake_pipe[0];
 }
 
-bool DrainWakeFd() {
+WakeCauses DrainWakeFd() {
     if (wake_pipe[0] >= 0) {
         std::array<char, 64> bytes{};
         while (read(wake_pipe[0], bytes.data(), bytes.size()) > 0) {
         }
     }
-    const bool resized = resize_pending != 0;
+    const WakeCauses causes{resize_pending != 0, continue_pending != 0};
     resize_pending = 0;
-    return resized;
+    continue_pending = 0;
+    return causes;
 }
 
 WaitingForInput::WaitingForInput() {
@@ -147,10 +211,31 @@ void ActOnPendingSignal() {
     }
 }
 
-void SetSignalGiveBack(int tty_fd, const termios& original) {
+void SetSignalGiveBack(int tty_fd, const termios& original, const termios& taken_over) {
     give_back_fd = tty_fd;
     give_back_settings = original;
+    take_over_settings = taken_over;
     have_give_back_settings = 1;
+    have_take_over_settings = 1;
+    HoldTerminal();
+}
+
+void HoldTerminal() {
+    terminal_taken = 1;
+    terminal_held = 1;
+}
+
+bool TerminalHeld() {
+    return terminal_held != 0;
+}
+
+bool RetakeTerminal() {
+    return TakeTerminalAgain();
+}
+
+void ReleaseTerminal() {
+    terminal_held = 0;
+    terminal_taken = 0;
 }
 
 void SetSignalResetSequence(std::string_view reset_sequence) {

@@ -8,15 +8,21 @@
 
 namespace platform {
 
-// Makes every end of the program (return from main, ExitProgram, SIGTERM, SIGHUP, SIGINT) run the
-// exit hooks and give the terminal back. Installed once, before a terminal is taken over.
+// Makes every end of the program (return from main, ExitProgram, SIGTERM, SIGHUP, SIGINT, SIGPIPE)
+// run the exit hooks and give the terminal back, and a stop (SIGTSTP) give it back until SIGCONT.
+// Installed once, before a terminal is taken over.
 void InstallExitPath();
 
 // A file descriptor that becomes readable when a signal needs the program's attention; -1 before
 // InstallExitPath.
 int WakeFd();
-// Empties the wake pipe; returns true when a resize of the terminal was among the causes.
-bool DrainWakeFd();
+// What, besides a signal that ends the program, woke a wait.
+struct WakeCauses {
+    bool Resized = false;    // the terminal changed size
+    bool Continued = false;  // the program was stopped (Ctrl-Z, SIGTSTP) and goes on
+};
+// Empties the wake pipe.
+WakeCauses DrainWakeFd();
 
 // Marks the time the program sleeps waiting for input: a signal then wakes the wait and the
 // program ends through the ordinary exit path, outside the handler.
@@ -30,10 +36,20 @@ class WaitingForInput {
 // Ends the program when a signal arrived during the last wait.
 void ActOnPendingSignal();
 
-// What a signal handler restores by itself when the program is not waiting: the terminal's
+// What a signal handler restores by itself when the program ends or stops: the terminal's
 // settings on `tty_fd`, and `reset_sequence` written to standard output (attributes, cursor). The
-// sequence may be replaced at any time.
-void SetSignalGiveBack(int tty_fd, const termios& original);
+// sequence may be replaced at any time. `taken_over` are the settings SIGCONT puts back.
+void SetSignalGiveBack(int tty_fd, const termios& original, const termios& taken_over);
 void SetSignalResetSequence(std::string_view reset_sequence);
+// The program takes the terminal's screen over (SetSignalGiveBack does so too, for its keyboard).
+void HoldTerminal();
+// Whether the program holds the terminal now (not while stopped, nor after a stop when it was
+// continued in the background).
+bool TerminalHeld();
+// Takes the terminal over again when the program was stopped and is now in its foreground, in
+// case that happened without a SIGCONT that could act on it; true when it did.
+bool RetakeTerminal();
+// The program gave the terminal back itself, at its end.
+void ReleaseTerminal();
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/console/screen_model.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/console/control_codes.h"
@@ -87,6 +88,23 @@ void ScreenModel::ScrollUp() {
     }
     cells_.back().fill(ScreenCell{' ', attribute_});
     changed_rows_.set();
+}
+
+int ScreenModel::FreshLineRow() const {
+    constexpr std::uint8_t kBackgroundBits = 0x70;
+    const auto shows_something = [](const ScreenCell& cell) {
+        return (cell.Character != ' ' && cell.Character != 0) ||
+               (cell.Attribute & kBackgroundBits) != 0;
+    };
+    int last = column_ > 1 ? row_ : row_ - 1;
+    for (int row = kScreenRows; row > last; --row) {
+        const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
+        if (std::any_of(cells.begin(), cells.end(), shows_something)) {
+            last = row;
+            break;
+        }
+    }
+    return last + 1;
 }
 
 }  // namespace platform

@@ -31,6 +31,11 @@ class ScreenModel {
     void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
     const ScreenCell& At(int column, int row) const;
 
+    // The row where output that follows the program's starts on a line of its own: the row below
+    // the lowest that shows anything, or below the cursor when it stands after some of its row;
+    // from 1, and kScreenRows + 1 when that is below the screen.
+    int FreshLineRow() const;
+
     // Rows changed since the last call (bit 0 is row 1), for backends that redraw by row.
     std::bitset<kScreenRows> TakeChangedRows();
 

@@ -9,9 +9,9 @@
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 
@@ -48,28 +48,39 @@ class StreamConsole final : public ConsoleBackend {
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
         PrepareInput();
         keys_->WaitForKeys(timeout);
+        RetakeTerminal();
     }
 
     void GiveBack() override {
         std::fflush(stdout);
-        if (input_is_raw_) {
+        if (input_is_raw_ && TerminalHeld()) {
             tcsetattr(STDIN_FILENO, TCSANOW, &original_input_);
+            ReleaseTerminal();
         }
     }
 
     std::uint16_t StartupMode() const override { return 3; }
 
+    bool InputEnded() const override { return keys_.has_value() && keys_->Ended(); }
+
+    std::vector<int> WatchedFds() override {
+        PrepareInput();
+        return keys_->WatchedFds();
+    }
+
   private:
+    // A terminal on standard input is taken over at the first wait in its foreground; until then
+    // (a program started with `&`) it is not read at all.
     void PrepareInput() {
-        if (keys_.has_value()) {
+        const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
+        if (keys_.has_value() && (input_is_raw_ || !input_is_terminal)) {
             return;
         }
         input_is_raw_ = MakeInputRaw(original_input_);
         if (input_is_raw_) {
-            SetSignalGiveBack(STDIN_FILENO, original_input_);
             keys_.emplace(true, CommonKeySequences(), LocaleIsUtf8());
-        } else {
-            keys_.emplace(false, std::vector<TerminalKeyDecoder::Sequence>{}, false);
+        } else if (!keys_.has_value()) {
+            keys_.emplace(false, std::vector<TerminalKeyDecoder::Sequence>{}, LocaleIsUtf8());
         }
     }
 
@@ -83,21 +94,6 @@ ConsoleBackend& StreamBackend() {
     // Never destroyed: the exit path still needs it after static objects are gone.
     static auto* stream = new StreamConsole;
     return *stream;
-}
-
-DecodedKey StreamKeyDecoder::Decode(std::uint8_t byte) {
-    const bool after_carriage_return = after_carriage_return_;
-    after_carriage_return_ = byte == kCarriageReturn;
-    switch (byte) {
-        case kLineFeed:
-            return after_carriage_return ? DecodedKey{} : DecodedKey{KeyKind::Character, kEnter};
-        case kDelete:
-            return DecodedKey{KeyKind::Character, kBackspace};
-        case kCtrlBackslash:
-            return DecodedKey{KeyKind::Break, kCtrlC};
-        default:
-            return DecodedKey{KeyKind::Character, byte};
-    }
 }
 
 }  // namespace platform

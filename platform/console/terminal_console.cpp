@@ -1,5 +1,4 @@
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,15 +8,17 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/control_codes.h"
-#include "platform/console/cp437.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 #include "platform/console/scan_codes.h"
+#include "platform/console/terminal_size.h"
+#include "platform/input/cp437.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 namespace {
@@ -25,7 +26,9 @@ namespace {
 // The adapter's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string Capability(const char* name) {
+// The terminal's string as its description holds it, padding marks and parameters included: what
+// a key sends, or what WithParameters fills in.
+std::string RawCapability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
         return {};
@@ -33,12 +36,34 @@ std::string Capability(const char* name) {
     return value;
 }
 
+std::string* padded_output = nullptr;
+
+int AppendPadded(int byte) {
+    *padded_output += static_cast<char>(byte);
+    return byte;
+}
+
+// What to send for a terminal string: its padding marks ("$<5>") turned by tputs into the padding
+// this terminal needs at its speed, never sent as they stand.
+std::string Padded(const char* value) {
+    std::string out;
+    if (value != nullptr && *value != '\0') {
+        padded_output = &out;
+        tputs(value, 1, AppendPadded);
+        padded_output = nullptr;
+    }
+    return out;
+}
+
+std::string Capability(const char* name) {
+    return Padded(RawCapability(name).c_str());
+}
+
 std::string WithParameters(const std::string& capability, int first, int second = 0) {
     if (capability.empty()) {
         return {};
     }
-    const char* value = tiparm(capability.c_str(), first, second);
-    return value != nullptr ? std::string(value) : std::string();
+    return Padded(tiparm(capability.c_str(), first, second));
 }
 
 void AppendUtf8(char32_t character, std::string& out) {
@@ -69,7 +94,7 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
         {"kcbt", scan_code::kBackTab}};
     std::vector<TerminalKeyDecoder::Sequence> sequences;
     const auto add = [&sequences](const std::string& name, std::uint8_t scan_code) {
-        const std::string bytes = Capability(name.c_str());
+        const std::string bytes = RawCapability(name.c_str());
         if (bytes.size() > 1 && bytes.front() == '\x1b') {
             sequences.push_back({bytes, DecodedKey{KeyKind::Extended, scan_code}});
         }
@@ -87,7 +112,7 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
             add("kf" + std::to_string(base + key), static_cast<std::uint8_t>(scan_code));
         }
     }
-    const std::string keypad_enter = Capability("kent");
+    const std::string keypad_enter = RawCapability("kent");
     if (!keypad_enter.empty()) {
         sequences.push_back({keypad_enter, DecodedKey{KeyKind::Character, control_code::kEnter}});
     }
@@ -103,7 +128,7 @@ class TerminalConsole final : public ConsoleBackend {
 
     // Reads what the terminal can do; false when it cannot place the cursor.
     bool Describe() {
-        cursor_address_ = Capability("cup");
+        cursor_address_ = RawCapability("cup");
         if (cursor_address_.empty()) {
             return false;
         }
@@ -126,12 +151,10 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void TakeOver() {
+        HoldTerminal();
         input_is_raw_ = input_is_terminal_ && MakeInputRaw(original_input_);
-        if (input_is_raw_) {
-            SetSignalGiveBack(STDIN_FILENO, original_input_);
-        }
         WriteAll(keypad_on_);
-        UpdateSignalResetSequence(-1, -1);
+        UpdateSignalResetSequence();
     }
 
     void Written(std::string_view) override {}
@@ -139,6 +162,9 @@ class TerminalConsole final : public ConsoleBackend {
     void Bell() override { ++pending_bells_; }
 
     void Show() override {
+        if (!TerminalHeld()) {
+            return;  // stopped, or sent to the background: the redraw on taking it again shows all
+        }
         std::string out = DrawChangedCells();
         if (!out.empty()) {
             out = hide_cursor_ + out + show_cursor_;
@@ -155,35 +181,48 @@ class TerminalConsole final : public ConsoleBackend {
             out += bell_;
         }
         WriteAll(out);
-        if (drawn_ && (row != reset_row_ || column != reset_column_)) {
-            UpdateSignalResetSequence(row, column);
+        if (drawn_ && Screen().FreshLineRow() != reset_row_) {
+            UpdateSignalResetSequence();
         }
     }
 
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        if (keys_.WaitForKeys(timeout)) {
+        const KeysArrived arrived = keys_.WaitForKeys(timeout);
+        pending_bells_ += arrived.Refused;
+        const bool retaken = RetakeTerminal();
+        if (retaken || (arrived.Causes.Continued && TerminalHeld())) {
+            // Back from a stop: the terminal is in the program's modes again (the SIGCONT
+            // handler, or here), but what the shell wrote meanwhile covers the screen.
+            WriteAll(keypad_on_);
+            Redraw();
+        } else if (arrived.Causes.Resized) {
             Redraw();
         }
     }
 
     void GiveBack() override {
         Show();
-        std::string out = reset_attributes_ + keypad_off_ + show_cursor_;
-        if (drawn_) {
-            out += MoveTo(TerminalRow(Screen().Row()), TerminalColumn(Screen().Column()));
+        if (!TerminalHeld()) {
+            return;  // given back when the program was stopped, and not taken again
         }
-        WriteAll(out);
+        const std::string reset = ResetSequence();
+        WriteAll(reset);
         if (input_is_raw_) {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &original_input_);
         }
+        ReleaseTerminal();
     }
 
     std::uint16_t StartupMode() const override { return colours_ >= 8 ? 3 : 7; }
 
+    bool InputEnded() const override { return keys_.Ended(); }
+
+    std::vector<int> WatchedFds() override { return keys_.WatchedFds(); }
+
   private:
     void DescribeAttributes() {
-        const std::string foreground = Capability("setaf");
-        const std::string background = Capability("setab");
+        const std::string foreground = RawCapability("setaf");
+        const std::string background = RawCapability("setab");
         const std::string bold = Capability("bold");
         const std::string blink = Capability("blink");
         const std::string reverse = Capability("rev");
@@ -220,19 +259,20 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void QuerySize() {
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-            rows_ = size.ws_row;
-            columns_ = size.ws_col;
+        if (const std::optional<TerminalSize> size = OutputTerminalSize()) {
+            rows_ = size->Rows;
+            columns_ = size->Columns;
         } else {
             rows_ = tigetnum("lines") > 0 ? tigetnum("lines") : kScreenRows;
             columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kScreenColumns;
         }
     }
 
-    // After a resize the terminal's content is unknown: clear it and draw every cell again.
+    // After a resize or a stop the terminal's content is unknown: clear it and draw every cell
+    // again.
     void Redraw() {
         QuerySize();
+        UpdateSignalResetSequence();
         known_rows_.reset();
         if (!drawn_) {
             return;
@@ -302,16 +342,27 @@ class TerminalConsole final : public ConsoleBackend {
     int TerminalRow(int row) const { return (row < rows_ ? row : rows_) - 1; }
     int TerminalColumn(int column) const { return (column < columns_ ? column : columns_) - 1; }
 
-    // What a signal handler sends when it must end the program at once: the cursor after the
-    // program's last output, as at an ordinary end.
-    void UpdateSignalResetSequence(int row, int column) {
+    // What gives the terminal back at the end: attributes and keypad as they were, the cursor shown
+    // and on a line of its own below what the program wrote, so that the shell's prompt never
+    // lands inside the screen.
+    std::string ResetSequence() {
         std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
-        if (drawn_) {
-            sequence += WithParameters(cursor_address_, row, column);
-            reset_row_ = row;
-            reset_column_ = column;
+        if (!drawn_) {
+            return sequence;
         }
-        SetSignalResetSequence(sequence);
+        const int fresh_row = Screen().FreshLineRow();
+        if (fresh_row <= rows_) {
+            sequence += WithParameters(cursor_address_, fresh_row - 1, 0);
+        } else {
+            sequence += WithParameters(cursor_address_, rows_ - 1, 0) + "\r\n";
+        }
+        return sequence;
+    }
+
+    // What a signal handler sends when it must end or stop the program at once.
+    void UpdateSignalResetSequence() {
+        SetSignalResetSequence(ResetSequence());
+        reset_row_ = drawn_ ? Screen().FreshLineRow() : -1;
     }
 
     void WriteAll(std::string_view bytes) {
@@ -353,7 +404,6 @@ class TerminalConsole final : public ConsoleBackend {
     int cursor_row_ = -1;
     int cursor_column_ = -1;
     int reset_row_ = -1;
-    int reset_column_ = -1;
     bool drawn_ = false;
     int pending_bells_ = 0;
 };

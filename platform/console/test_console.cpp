@@ -5,7 +5,7 @@
 
 #include "platform/console/console_backend.h"
 #include "platform/console/console_test_seam.h"
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 
 namespace platform::testing {
 namespace {

@@ -19,10 +19,14 @@ struct ScreenImage {
 class Display {
   public:
     virtual ~Display() = default;
+    // Whether there is anywhere to show a screen at all.
+    virtual bool Available() = 0;
     // Shows `screen` from now on, at its mode's size; false when that cannot be done.
     virtual bool Show(const ScreenImage& screen) = 0;
-    // The screen's pixels have changed since it was last shown.
-    virtual void Invalidate() = 0;
+    // The pixels in `changed` took other colours since the screen was last shown.
+    virtual void Invalidate(const PixelRect& changed) = 0;
+    // Graphics is closed: the screen is shown no more.
+    virtual void Close() = 0;
 };
 
 enum class DisplayKind { None, Window, Headless };
@@ -40,5 +44,9 @@ DisplayKind DetectDisplay(const DisplayEnvironment& environment);
 // A window to show the screen in; nullptr when the desktop refuses one. The window is the key
 // source while it exists and closes when destroyed.
 std::unique_ptr<Display> OpenWindow();
+
+// The process's own display, as its environment says: a window opened at the first Show and
+// closed at Close, memory only when headless, or none.
+Display& ProcessDisplay();
 
 }  // namespace platform::graphics

@@ -2,23 +2,43 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace platform::graphics {
+
+PixelRect Union(const PixelRect& first, const PixelRect& second) {
+    if (first.Empty()) {
+        return second;
+    }
+    if (second.Empty()) {
+        return first;
+    }
+    return {std::min(first.Left, second.Left), std::min(first.Top, second.Top),
+            std::max(first.Right, second.Right), std::max(first.Bottom, second.Bottom)};
+}
 
 void Framebuffer::Reset(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    changed_ = true;
+    changed_ = Bounds();
 }
 
 void Framebuffer::Fill(const PixelRect& area, std::uint8_t colour) {
     for (int y = area.Top; y <= area.Bottom; ++y) {
-        auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-        changed_ =
-            changed_ || std::any_of(row + area.Left, row + area.Right + 1,
-                                    [colour](std::uint8_t pixel) { return pixel != colour; });
-        std::fill(row + area.Left, row + area.Right + 1, colour);
+        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+        const auto first = row + area.Left;
+        const auto end = row + area.Right + 1;
+        const auto differs = [colour](std::uint8_t pixel) { return pixel != colour; };
+        const auto first_changed = std::find_if(first, end, differs);
+        if (first_changed == end) {
+            continue;
+        }
+        const auto last_changed = std::find_if(std::make_reverse_iterator(end),
+                                               std::make_reverse_iterator(first_changed), differs);
+        changed_ = Union(changed_, {static_cast<int>(first_changed - row), y,
+                                    static_cast<int>(last_changed.base() - row) - 1, y});
+        std::fill(first_changed, last_changed.base(), colour);
     }
 }
 

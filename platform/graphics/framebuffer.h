@@ -14,7 +14,14 @@ struct PixelRect {
     int Right = -1;
     int Bottom = -1;
     bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+    bool Empty() const { return Right < Left || Bottom < Top; }
+    int Width() const { return Right - Left + 1; }
+    int Height() const { return Bottom - Top + 1; }
+    bool operator==(const PixelRect&) const = default;
 };
+
+// The smallest rectangle holding both; an empty one adds nothing.
+PixelRect Union(const PixelRect& first, const PixelRect& second);
 
 class Framebuffer {
   public:
@@ -29,16 +36,19 @@ class Framebuffer {
         std::uint8_t& pixel =
             pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                     static_cast<std::size_t>(x)];
-        changed_ = changed_ || pixel != colour;
-        pixel = colour;
+        if (pixel != colour) {
+            pixel = colour;
+            changed_ = Union(changed_, {x, y, x, y});
+        }
     }
     // `area` must lie on the screen.
     void Fill(const PixelRect& area, std::uint8_t colour);
-    // Whether any pixel took another colour since the last call. The clock redraws its face every
-    // second; most redraws change nothing, and showing them again would cost a frame each.
-    bool TakeChanged() {
-        const bool changed = changed_;
-        changed_ = false;
+    // The smallest rectangle holding every pixel that took another colour since the last call;
+    // empty when none did. The clock redraws its face every second; most redraws change nothing,
+    // and the window converts and sends only this rectangle of the others.
+    PixelRect TakeChanged() {
+        const PixelRect changed = changed_;
+        changed_ = {};
         return changed;
     }
 
@@ -46,7 +56,7 @@ class Framebuffer {
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
-    bool changed_ = false;
+    PixelRect changed_;
 };
 
 // Draws the straight line from (x0, y0) to (x1, y1), both ends included, with Bresenham's

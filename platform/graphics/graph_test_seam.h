@@ -1,16 +1,18 @@
 #pragma once
 
-// Lets tests open graphics without a window and read the framebuffer back.
+// Lets tests open graphics without a window and read the framebuffer back. Built as its own
+// library, which only tests and benchmarks link.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "platform/graphics/graph_kernel.h"
 
 namespace platform::testing {
 
-// From now on detection finds a display, drawn only into memory.
+// From now on graphics is drawn only into memory, as if detection had found a display.
 void UseHeadlessGraphics();
-// Forgets every registration and closes graphics, as at program start.
+// A fresh kernel: every registration forgotten and graphics closed, as at program start.
 void ResetGraphics();
 
 struct FramebufferView {
@@ -31,12 +33,7 @@ FramebufferView Framebuffer();
 // Registers every linked-in driver and font, as a program that may open any mode does.
 void RegisterEverything();
 
-// A display mode as the kernel records it at InitGraph and sets again at RestoreCrtMode.
-struct RecordedDisplayMode {
-    bool Graphics = false;  // false: the text mode the program started in
-    int Driver = 0;
-    int Mode = 0;
-};
+using RecordedDisplayMode = platform::graphics::DisplayModeRecord;
 // The mode that the latest RestoreCrtMode set; text mode before any.
 RecordedDisplayMode LastRestoredMode();
 

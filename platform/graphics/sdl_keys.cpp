@@ -1,5 +1,7 @@
 #include "platform/graphics/sdl_keys.h"
 
+#include <SDL.h>
+
 #include "platform/console/control_codes.h"
 #include "platform/console/scan_codes.h"
 
@@ -29,7 +31,7 @@ DecodedKey Character(std::uint8_t code) {
 
 }  // namespace
 
-DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t modifiers) {
+DecodedKey TranslateKeyDown(std::int32_t key, int scan, std::uint16_t modifiers) {
     const bool control = (modifiers & KMOD_CTRL) != 0;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (scan == SDL_SCANCODE_PAUSE) {
@@ -67,11 +69,12 @@ DecodedKey TranslateKeyDown(SDL_Keycode key, SDL_Scancode scan, std::uint16_t mo
 
 std::vector<std::uint8_t> TranslateTextInput(std::string_view utf8) {
     std::vector<std::uint8_t> codes;
+    platform::StreamKeyDecoder decoder(true);
     for (char byte : utf8) {
-        const auto code = static_cast<std::uint8_t>(byte);
-        // Bytes of multi-byte characters all have the top bit set, so they drop out here too.
-        if (code >= 32 && code < 127) {
-            codes.push_back(code);
+        const platform::DecodedKey key = decoder.Decode(static_cast<std::uint8_t>(byte));
+        // Control codes come as key events instead; characters without a code page code drop out.
+        if (key.Kind == platform::KeyKind::Character && key.Code >= 32 && key.Code != 127) {
+            codes.push_back(key.Code);
         }
     }
     return codes;

@@ -1,38 +1,35 @@
-// The desktop window that shows the kernel's screen and feeds its keys to the key queue.
+// The desktop window that shows the kernel's screen and feeds its keys to the key queue. It draws
+// through SDL's window surface, with no renderer: a 16-colour picture shown twice a minute gains
+// nothing from GL, and loading it would cost the process most of its memory and start-up time.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "platform/console/control_codes.h"
-#include "platform/console/key_input.h"
 #include "platform/graphics/display.h"
+#include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/input/key_input.h"
 
 namespace platform::graphics {
 namespace {
 
-// The period monitors showed every mode on a 4:3 tube, so EGA's and CGA's pixels were taller
-// than wide; the picture is drawn 4:3 whatever the mode.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
-constexpr int kWindowHeight = 720;
 constexpr const char* kWindowTitle = "Station Clock";
+constexpr std::size_t kMostColours = 256;
 
 struct WindowCloser {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct RendererCloser {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct TextureCloser {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+struct SurfaceFreer {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
 bool FullScreenWanted() {
@@ -40,34 +37,44 @@ bool FullScreenWanted() {
     return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
-// The largest 4:3 area centred in `width` by `height`.
-SDL_Rect PictureArea(int width, int height) {
-    int picture_width = width;
-    int picture_height = width * kAspectHeight / kAspectWidth;
-    if (picture_height > height) {
-        picture_height = height;
-        picture_width = height * kAspectWidth / kAspectHeight;
-    }
-    return {(width - picture_width) / 2, (height - picture_height) / 2, picture_width,
-            picture_height};
-}
-
-// A 4:3 window of the usual height, smaller when the desktop has no room for it.
-void WindowSize(int& width, int& height) {
-    height = kWindowHeight;
+OutputSize WindowSize() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        height = std::min(height, usable.h * 9 / 10);
-        height = std::min(height, usable.w * 9 / 10 * kAspectHeight / kAspectWidth);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {};
     }
-    width = height * kAspectWidth / kAspectHeight;
+    return FirstWindowSize({usable.w, usable.h});
 }
 
-class SdlWindow final : public Display, public platform::KeySource {
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Video alone: the speaker starts and ends SDL's audio on its own. SDL 2 has a window surface of
+// its own on X11 but only a GL one on Wayland, so a desktop's X server comes first when it has
+// one, and Wayland only after it; a driver named in SDL_VIDEODRIVER still comes before either.
+bool StartVideo() {
+    if (Set("DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        if (!Set("WAYLAND_DISPLAY")) {
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SDL_Rect ToSdl(const PixelRect& area) {
+    return {area.Left, area.Top, area.Width(), area.Height()};
+}
+
+class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
-    SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window,
-              std::unique_ptr<SDL_Renderer, RendererCloser> renderer)
-        : window_(std::move(window)), renderer_(std::move(renderer)) {
+    explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
+        : window_(std::move(window)) {
         SDL_StartTextInput();
         platform::SetWindowKeySource(this);
     }
@@ -76,29 +83,32 @@ class SdlWindow final : public Display, public platform::KeySource {
 
     ~SdlWindow() override {
         platform::SetWindowKeySource(nullptr);
-        texture_.reset();
-        renderer_.reset();
+        staging_.reset();
         window_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    bool Available() override { return true; }
+
     bool Show(const ScreenImage& screen) override {
-        const int width = screen.Pixels->Width();
-        const int height = screen.Pixels->Height();
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height));
-        if (!texture_) {
-            return false;
-        }
         screen_ = screen;
-        colours_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        dirty_ = true;
+        // Below the mode's own size (made 4:3) one-pixel lines would fall between output pixels.
+        const OutputSize smallest =
+            SmallestWholePicture({screen.Pixels->Width(), screen.Pixels->Height()});
+        SDL_SetWindowMinimumSize(window_.get(), smallest.Width, smallest.Height);
+        layout_.reset();
+        whole_ = true;
+        changed_ = {};
         return true;
     }
 
-    void Invalidate() override { dirty_ = true; }
+    void Invalidate(const PixelRect& changed) override { changed_ = Union(changed_, changed); }
 
-    // The picture was shown before any wait (Flush); what the events changed is shown after.
+    void Close() override {}
+
+    // The picture is shown before any wait (Flush). Events only ask for the whole picture again
+    // (an expose or a resize), which is sent here; drawing waits for the next Flush, so that a
+    // poll between two drawing steps never shows half a screen.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
         SDL_Event event;
         bool arrived = false;
@@ -114,40 +124,133 @@ class SdlWindow final : public Display, public platform::KeySource {
             Handle(event);
             arrived = SDL_PollEvent(&event) == 1;
         }
-        Present();
+        if (whole_ && shown_) {
+            Present();
+        }
     }
 
     void Flush() override { Present(); }
 
+    // An event of no meaning to the window ends its wait; SDL's queue takes events from any
+    // thread.
+    void Wake() override {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
+
   private:
+    // Where the picture lies in the window's surface, and the screen's colours in its format.
+    struct Layout {
+        SDL_Surface* Surface = nullptr;
+        SDL_Surface* Target = nullptr;  // the surface drawn into: the window's, or staging
+        PictureScaler Scaler;
+        std::array<std::uint32_t, kMostColours> Colours{};
+    };
+
+    void ShowFirstTime() {
+        // The window stays hidden until the first picture, so the detecting opening and the
+        // profile's opening show one window at the profile's mode.
+        SDL_ShowWindow(window_.get());
+        shown_ = true;
+        // The expose and resize that showing the window causes are taken now, before the first
+        // picture, so they do not send the same picture a second time.
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+            Handle(event);
+        }
+    }
+
+    // The surface is made again after a resize; the layout follows it.
+    bool UpdateLayout() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) {
+            return false;
+        }
+        if (layout_ && layout_->Surface == surface && surface->w == surface_size_.Width &&
+            surface->h == surface_size_.Height) {
+            return true;
+        }
+        surface_size_ = {surface->w, surface->h};
+        SDL_Surface* target = surface;
+        staging_.reset();
+        if (surface->format->BytesPerPixel != sizeof(std::uint32_t)) {
+            // A display of fewer bits a pixel: draw in 32 bits and let SDL convert the changes.
+            staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                          SDL_PIXELFORMAT_RGB888));
+            if (!staging_) {
+                return false;
+            }
+            target = staging_.get();
+        }
+        layout_.emplace(Layout{surface,
+                               target,
+                               PictureScaler({screen_.Pixels->Width(), screen_.Pixels->Height()},
+                                             PictureArea(surface_size_)),
+                               {}});
+        for (int i = 0; i < screen_.Mode->ColourCount; ++i) {
+            const RgbColour& colour = screen_.Mode->Palette[i];
+            layout_->Colours[static_cast<std::size_t>(i)] =
+                SDL_MapRGB(target->format, colour.Red, colour.Green, colour.Blue);
+        }
+        whole_ = true;
+        return true;
+    }
+
+    // Black around the 4:3 picture, where there is room beside or above it.
+    void FillLetterbox(SDL_Surface* target) const {
+        const PixelRect area = PictureArea(surface_size_);
+        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+        const SDL_Rect bars[] = {
+            {0, 0, surface_size_.Width, area.Top},
+            {0, area.Bottom + 1, surface_size_.Width, surface_size_.Height - area.Bottom - 1},
+            {0, area.Top, area.Left, area.Height()},
+            {area.Right + 1, area.Top, surface_size_.Width - area.Right - 1, area.Height()},
+        };
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) {
+                SDL_FillRect(target, &bar, black);
+            }
+        }
+    }
+
     void Present() {
-        if (!dirty_ || !texture_) {
+        if (!screen_.Pixels || (!whole_ && changed_.Empty())) {
             return;
         }
-        dirty_ = false;
         if (!shown_) {
-            // The window stays hidden until the first picture, so the detecting opening and the
-            // profile's opening show one window at the profile's mode.
-            SDL_ShowWindow(window_.get());
-            shown_ = true;
+            ShowFirstTime();
         }
-        const std::uint8_t* pixels = screen_.Pixels->Pixels();
-        const RgbColour* palette = screen_.Mode->Palette;
-        for (std::size_t i = 0; i < colours_.size(); ++i) {
-            const RgbColour& colour = palette[pixels[i]];
-            colours_[i] = 0xFF000000u | (std::uint32_t{colour.Red} << 16) |
-                          (std::uint32_t{colour.Green} << 8) | colour.Blue;
+        if (!UpdateLayout()) {
+            return;
         }
-        SDL_UpdateTexture(texture_.get(), nullptr, colours_.data(),
-                          screen_.Pixels->Width() * static_cast<int>(sizeof(std::uint32_t)));
-        int output_width = 0;
-        int output_height = 0;
-        SDL_GetRendererOutputSize(renderer_.get(), &output_width, &output_height);
-        const SDL_Rect area = PictureArea(output_width, output_height);
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &area);
-        SDL_RenderPresent(renderer_.get());
+        SDL_Surface* target = layout_->Target;
+        const PixelRect source = whole_ ? screen_.Pixels->Bounds() : changed_;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+            return;
+        }
+        if (whole_) {
+            FillLetterbox(target);
+        }
+        const PixelRect drawn =
+            layout_->Scaler.Draw(screen_.Pixels->Pixels(), layout_->Colours.data(), source,
+                                 {static_cast<std::uint32_t*>(target->pixels),
+                                  target->pitch / static_cast<int>(sizeof(std::uint32_t))});
+        if (SDL_MUSTLOCK(target)) {
+            SDL_UnlockSurface(target);
+        }
+        SDL_Rect sent =
+            whole_ ? SDL_Rect{0, 0, surface_size_.Width, surface_size_.Height} : ToSdl(drawn);
+        if (staging_) {
+            SDL_Rect copied = sent;
+            SDL_BlitSurface(staging_.get(), &sent, layout_->Surface, &copied);
+        }
+        if (!drawn.Empty() || whole_) {
+            SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
+        }
+        whole_ = false;
+        changed_ = {};
     }
 
     void Handle(const SDL_Event& event) {
@@ -157,11 +260,11 @@ class SdlWindow final : public Display, public platform::KeySource {
                 platform::PushKey(platform::control_code::kEscape);
                 break;
             case SDL_WINDOWEVENT:
-                // Only a window that lost its picture or changed size needs it drawn again; focus
+                // Only a window that lost its picture or changed size needs it sent again; focus
                 // and pointer events change nothing on the screen.
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    dirty_ = true;
+                    whole_ = true;
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -180,11 +283,12 @@ class SdlWindow final : public Display, public platform::KeySource {
     }
 
     std::unique_ptr<SDL_Window, WindowCloser> window_;
-    std::unique_ptr<SDL_Renderer, RendererCloser> renderer_;
-    std::unique_ptr<SDL_Texture, TextureCloser> texture_;
+    std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
-    std::vector<std::uint32_t> colours_;
-    bool dirty_ = false;
+    std::optional<Layout> layout_;
+    OutputSize surface_size_;
+    PixelRect changed_;
+    bool whole_ = false;
     bool shown_ = false;
 };
 
@@ -193,36 +297,30 @@ class SdlWindow final : public Display, public platform::KeySource {
 std::unique_ptr<Display> OpenWindow() {
     // The console owns the program's signals; SDL must not turn them into window events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window surface is the display's own framebuffer (shared memory on X11), never a GL
+    // texture: SDL would otherwise load GL just to ask whether it is faster.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Video alone: the speaker starts and ends SDL's audio on its own.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The window takes printable ASCII only, which needs no compose sequences; reading the
+    // locale's compose table at start-up would cost more than a third of the time to the first
+    // picture. A table the user names is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    if (!StartVideo()) {
         return nullptr;
     }
-    int width = 0;
-    int height = 0;
-    WindowSize(width, height);
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const OutputSize size = WindowSize();
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (FullScreenWanted()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    std::unique_ptr<SDL_Window, WindowCloser> window(SDL_CreateWindow(
-        kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+    std::unique_ptr<SDL_Window, WindowCloser> window(
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
+                         size.Height, flags));
     if (!window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    std::unique_ptr<SDL_Renderer, RendererCloser> renderer(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer) {
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
-    if (!renderer) {
-        window.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    return std::make_unique<SdlWindow>(std::move(window), std::move(renderer));
+    return std::make_unique<SdlWindow>(std::move(window));
 }
 
 }  // namespace platform::graphics

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 #include "platform/sound/tone_timeline.h"
 
 namespace platform {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs each clock build in a real terminal (a private tmux server) with a real X server (Xvfb):
-# one window appears, a key typed into it ends the clock with exit code 0, an extended key does
-# too, and the terminal's settings are the same afterwards as before.
+# one window appears, with no GL library loaded into the clock; the window's pixels, read back
+# with xwd, are the saved screen scaled, at its first size and after a resize; the window may not
+# be made smaller than the size that keeps every line; a key typed into it ends the clock with
+# exit code 0, an extended key does too, and the terminal's settings are the same afterwards.
 # Usage: clock_window_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -26,11 +28,26 @@ png_size() {
     od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'
 }
 
-# build, key to end it with (xdotool's name), the framebuffer's size
+# The face shows minutes, not seconds: a run that stays within one minute keeps one picture, so
+# the window read back during the run and the screen saved at its end must agree.
+wait_for_early_in_a_minute() {
+    while ((10#$(date +%S) > 45)); do
+        sleep 1
+    done
+}
+
+# Usage: check_picture BUILD WHAT XWD_FILE SCREEN_PNG
+check_picture() {
+    "$bin/window_picture_check" "$3" "$4" 2>"$work/check.log" ||
+        fail "$1: the window $2 is not the saved screen scaled: $(tail -n 3 "$work/check.log")"
+}
+
+# build, key to end it with (xdotool's name), the framebuffer's size, the smallest window
 run_build() {
-    local build="$1" key="$2" size="$3"
+    local build="$1" key="$2" size="$3" smallest="$4"
     local out="$work/$build"
     mkdir -p "$out"
+    wait_for_early_in_a_minute
     cat >"$out/run.sh" <<SCRIPT
 cd '$work'
 stty -g >'$out/before'
@@ -50,6 +67,20 @@ SCRIPT
     count="$(xdotool search --onlyvisible --class "^stnclock-$build$" | wc -l)"
     [[ $count -eq 1 ]] || fail "$build: $count windows shown, not one"
 
+    local pid
+    pid="$(xdotool getwindowpid "$window")"
+    if grep -Eq 'libGL|libEGL|libLLVM|_dri\.so' "/proc/$pid/maps"; then
+        fail "$build: GL is loaded: $(grep -Eo '[^/ ]*(libGL|libEGL|libLLVM|_dri\.so)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+    fi
+    xwd -silent -id "$window" >"$out/window.xwd"
+    xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: ${smallest/x/ by }" ||
+        fail "$build: the window's smallest size is not $smallest: $(xprop -id "$window" WM_NORMAL_HINTS)"
+    # Moved first, so the larger window stays on the screen and xwd can read all of it.
+    xdotool windowmove --sync "$window" 0 0
+    xdotool windowsize --sync "$window" 1100 500
+    sleep 1
+    xwd -silent -id "$window" >"$out/resized.xwd"
+
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers "$key"
     for _ in $(seq 100); do
@@ -63,11 +94,19 @@ SCRIPT
         fail "$build: terminal settings changed: $(cat "$out/before") -> $(cat "$out/after")"
     [[ "$(png_size "$out/shot.png")" == "$size" ]] ||
         fail "$build: the screen was $(png_size "$out/shot.png"), not $size"
+    check_picture "$build" "at its first size" "$out/window.xwd" "$out/shot.png"
+    check_picture "$build" "resized to 1100x500" "$out/resized.xwd" "$out/shot.png"
     tmux -L "$socket" kill-server 2>/dev/null || true
-    echo "$build: one window, ended by $key with exit code 0, terminal as before"
+    # The server ends after answering; the next build's session must not reach the one going.
+    for _ in $(seq 50); do
+        tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    echo "$build: one window without GL, the screen scaled in it before and after a resize," \
+        "ended by $key with exit code 0, terminal as before"
 }
 
-run_build vga x 640x480
-run_build ega F1 640x350
-run_build cga Right 320x200
+run_build vga x 640x480 640x480
+run_build ega F1 640x350 640x480
+run_build cga Right 320x200 320x240
 echo "PASS"

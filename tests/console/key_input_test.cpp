@@ -1,4 +1,4 @@
-#include "platform/console/key_input.h"
+#include "platform/input/key_input.h"
 
 #include <chrono>
 #include <cstdio>

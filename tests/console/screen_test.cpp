@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/console_backend.h"
 #include "tests/console/console_fixture.h"
 #include "tests/row_name.h"
 
@@ -152,3 +153,40 @@ TEST_F(ScreenTest, RetraceWaitChangesNothingShown) {
 }
 
 }  // namespace
+
+struct FreshLineCase {
+    const char* Name;
+    int Row;  // where `Codes` are written, from column 1
+    std::uint8_t Attribute;
+    std::string Codes;
+    int CursorColumn;  // where the cursor is left
+    int CursorRow;
+    int FreshRow;
+};
+
+void PrintTo(const FreshLineCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class FreshLineTest : public ConsoleTest, public ::testing::WithParamInterface<FreshLineCase> {};
+
+// Where the shell's prompt goes when the program ends: never inside what the program left.
+TEST_P(FreshLineTest, IsBelowEverythingShownAndTheCursor) {
+    const FreshLineCase& c = GetParam();
+    GotoXY(1, c.Row);
+    SetTextAttribute(c.Attribute);
+    WriteText(Text(c.Codes));
+    GotoXY(c.CursorColumn, c.CursorRow);
+    EXPECT_EQ(platform::Screen().FreshLineRow(), c.FreshRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FreshLineTest,
+    ::testing::Values(FreshLineCase{"EmptyScreenCursorHome", 1, 7, "", 1, 1, 1},
+                      FreshLineCase{"AfterTextOnTheCursorRow", 3, 7, "abc", 4, 3, 4},
+                      FreshLineCase{"CursorStartsALineAfterALineEnd", 3, 7, "abc\r\n", 1, 4, 4},
+                      FreshLineCase{"BelowTextUnderTheCursor", 14, 7, "ENTER", 37, 6, 15},
+                      FreshLineCase{"BlanksOnColourCount", 12, 0x17, "   ", 1, 1, 13},
+                      FreshLineCase{"BlanksOnBlackDoNot", 12, 0x0E, "   ", 1, 2, 2},
+                      FreshLineCase{"BottomRowGivesOneBelowTheScreen", 25, 7, "x", 1, 1, 26}),
+    RowName());

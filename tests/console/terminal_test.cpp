@@ -101,16 +101,6 @@ class TmuxPane {
     fs::path folder_;
 };
 
-bool HasLine(const std::string& screen, const std::string& wanted) {
-    std::istringstream lines(screen);
-    for (std::string line; std::getline(lines, line);) {
-        if (line == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool HaveTmux() {
     return std::system("tmux -V > /dev/null 2>&1") == 0;
 }
@@ -121,7 +111,7 @@ struct EndingCase {
     const char* Keys;    // sent while it waits, for tmux send-keys
     int Signal;          // sent while it waits, after the keys
     int ExitCode;
-    const char* LastRow;  // where the output ends and the shell's continues
+    const char* LastRow;  // the program's last row; the shell's output goes on below it
 };
 
 void PrintTo(const EndingCase& row, std::ostream* out) {
@@ -153,20 +143,20 @@ TEST_P(TerminalEndingTest, GivesTheTerminalBackAndLeavesTheScreenAsItWas) {
     EXPECT_TRUE(pane.SettingsKept()) << "stty -g differs after the program";
     const std::string screen = pane.Screen();
     EXPECT_NE(screen.find("  YELLOW ON BLUE light red blink"), std::string::npos) << screen;
-    EXPECT_TRUE(HasLine(screen, c.LastRow)) << screen;
+    EXPECT_NE(screen.find(std::string("\n") + c.LastRow + "\n[after]\n"), std::string::npos)
+        << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TerminalEndingTest,
-    ::testing::Values(
-        EndingCase{"ReturnFromMain", "return", "a Up F12 Enter", 0, 0, "last[after]"},
-        EndingCase{"ExitProgram", "exit", "Enter", 0, 3, "last[after]"},
-        // Ctrl-Break acts at once, before the key typed ahead of it is read.
-        EndingCase{"CtrlBreak", "break", "a 'C-\\'", 0, 255, "keys:^C"},
-        EndingCase{"Sigterm", "return", "a", SIGTERM, 128 + SIGTERM, "keys: 97[after]"},
-        EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97[after]"},
-        EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97[after]"},
-        EndingCase{"SigtermWhileBusy", "busy", "", SIGTERM, 128 + SIGTERM, "keys:[after]"}),
+    ::testing::Values(EndingCase{"ReturnFromMain", "return", "a Up F12 Enter", 0, 0, "last"},
+                      EndingCase{"ExitProgram", "exit", "Enter", 0, 3, "last"},
+                      // Ctrl-Break acts at once, before the key typed ahead of it is read.
+                      EndingCase{"CtrlBreak", "break", "a 'C-\\'", 0, 255, "keys:^C"},
+                      EndingCase{"Sigterm", "return", "a", SIGTERM, 128 + SIGTERM, "keys: 97"},
+                      EndingCase{"Sighup", "return", "a", SIGHUP, 128 + SIGHUP, "keys: 97"},
+                      EndingCase{"Sigint", "return", "a", SIGINT, 128 + SIGINT, "keys: 97"},
+                      EndingCase{"SigtermWhileBusy", "busy", "", SIGTERM, 128 + SIGTERM, "keys:"}),
     RowName());
 
 TEST(Terminal, ShowsColoursCodePageGlyphsAndKeyCodes) {

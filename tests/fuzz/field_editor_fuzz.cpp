@@ -22,7 +22,6 @@ constexpr int kFieldColumn = 37;
 // where Backspace cannot reach back.
 constexpr int kWidestField = kScreenColumns - kFieldColumn;
 constexpr char kCtrlC = 3;
-constexpr char kHighCtrlC = static_cast<char>(131);
 
 }  // namespace
 
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Ctrl-C ends the whole program, which a fuzzer cannot follow; the tests cover it.
     std::string keys;
     for (const char key : input.ConsumeRemainingBytesAsString()) {
-        if (key != kCtrlC && key != kHighCtrlC) {
+        if (key != kCtrlC) {
             keys += key;
         }
     }
@@ -52,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(field.Length() <= Entries.FieldLimit, "the field keeps to its limit");
     fuzz::Check(field.Empty() || field[field.Length() - 1] != ' ', "no trailing blank is kept");
     for (int i = 0; i < field.Length(); ++i) {
-        fuzz::Check(field[i] >= 32 && field[i] <= 126, "the field holds printable characters");
+        fuzz::Check(field[i] >= 32 && field[i] != 127,
+                    "the field holds printable characters and those of the code page");
     }
     // The row shows the field from its column, and blanks after it: an erased character is
     // blanked on the screen too, and nothing is written outside the field's row.

@@ -201,8 +201,8 @@ TEST(FramebufferChangeTest, OnlyPixelsTakingANewColourCountAsAChange) {
     using platform::graphics::PixelRect;
     Framebuffer screen;
     screen.Reset(16, 16);
-    EXPECT_TRUE(screen.TakeChanged()) << "a new mode's blank screen must be shown";
-    EXPECT_FALSE(screen.TakeChanged());
+    EXPECT_EQ(screen.TakeChanged(), screen.Bounds()) << "a new mode's blank screen must be shown";
+    EXPECT_TRUE(screen.TakeChanged().Empty());
 
     const PixelRect whole = screen.Bounds();
     struct Step {
@@ -231,6 +231,6 @@ TEST(FramebufferChangeTest, OnlyPixelsTakingANewColourCountAsAChange) {
     };
     for (const Step& step : steps) {
         step.Draw(screen, whole);
-        EXPECT_EQ(screen.TakeChanged(), step.Changes) << step.What;
+        EXPECT_EQ(!screen.TakeChanged().Empty(), step.Changes) << step.What;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/sdl_keys.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,9 +62,10 @@ TEST(SdlKeysTest, KeysDownGiveTheirCodes) {
     }
 }
 
-TEST(SdlKeysTest, TextInputKeepsPrintableAsciiOnly) {
+TEST(SdlKeysTest, TextInputKeepsPrintableAsciiAndCodePageCharacters) {
     EXPECT_EQ(TranslateTextInput("aZ 9~"), (std::vector<std::uint8_t>{'a', 'Z', ' ', '9', '~'}));
-    EXPECT_EQ(TranslateTextInput("\xc3\xa9x\xe2\x82\xac"), (std::vector<std::uint8_t>{'x'}));
+    // é is code 130 of the code page; the euro sign has no code there.
+    EXPECT_EQ(TranslateTextInput("\xc3\xa9x\xe2\x82\xac"), (std::vector<std::uint8_t>{130, 'x'}));
     EXPECT_TRUE(TranslateTextInput("\x7f").empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/console/console.h"
 #include "platform/graphics/graph.h"
+#include "platform/graphics/graph_test_seam.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ void OpenOrEnd(std::int16_t driver, std::int16_t mode) {
 
 int main() {
     StartConsole();
-    RegisterDriver(CgaDriver);
-    RegisterDriver(EgaVgaDriver);
-    RegisterDriver(HercDriver);
-    RegisterFont(TriplexFont);
-    RegisterFont(SansSerifFont);
-    RegisterFont(SmallFont);
+    platform::testing::RegisterEverything();
     OpenOrEnd(0, 0);
     OpenOrEnd(9, 2);
     SetTextJustify(1, 1);

@@ -32,7 +32,8 @@ sleep 0.5
 count="$(xdotool search --onlyvisible --name '^Station Clock$' | wc -l)"
 [[ $count -eq 1 ]] || fail "$count windows shown, not one"
 geometry="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
-[[ "$geometry" == "960x720" ]] || fail "window is $geometry, not 960x720 (4:3)"
+# On the 1280x1024 test display: the largest whole multiple of 640x480 within nine tenths of it.
+[[ "$geometry" == "640x480" ]] || fail "window is $geometry, not 640x480"
 
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Return

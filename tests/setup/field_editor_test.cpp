@@ -68,20 +68,12 @@ const EditCase kEditCases[] = {
      "a\t\x1b\x01\n\x02\x1a"
      "b\r",
      "ab", "ab", 0},
-    {"Code193IsTypedAsA", 6, "\xc1\r", "A", "A", 0},
-    {"Code136IsBackspace", 6,
-     "ab\x88"
-     "c\r",
-     "ac", "ac", 0},
-    {"Code255IsBackspace", 6,
-     "ab\xff"
-     "c\r",
-     "ac", "ac", 0},
-    {"Code141EndsLikeEnter", 6, "ab\x8d", "ab", "ab", 0},
-    {"OtherHighControlCodesIgnored", 6,
-     "a\x80\x89\x9b\x9f"
-     "b\r",
-     "ab", "ab", 0},
+    // Codes 128-255 are characters of the code page (â, ì, ê, Á-like box pieces), never keys that
+    // end the field or the program.
+    {"CodePageCharactersAreTyped", 6, "\x83\x8d\x88\xc1\xff\r", "\x83\x8d\x88\xc1\xff",
+     "\x83\x8d\x88\xc1\xff", 0},
+    {"CodePageCharactersCountAgainstTheLimit", 2, "\x82\x81\x84\b\x94\r", "\x82\x94", "\x82\x94",
+     1},
 };
 
 void PrintTo(const EditCase& edit, std::ostream* out) {
@@ -132,7 +124,7 @@ TEST_F(FieldEditorTest, WaitsForALateKey) {
 using FieldEditorDeathTest = FieldEditorTest;
 
 TEST_F(FieldEditorDeathTest, BreakKeysEndTheProgramWithZero) {
-    for (const char* keys : {"\x03", "ab\x03", "\x83"}) {
+    for (const char* keys : {"\x03", "ab\x03"}) {
         SCOPED_TRACE(::testing::PrintToString(keys));
         EXPECT_EXIT(
             {

@@ -16,6 +16,8 @@ enum class KeyKind {
     Character,  // one code
     Extended,   // 0, then the scan code
     Break,      // Ctrl-Break
+    Refused,    // a character the programs have no code for: the bell, no key
+    Suspend,    // the terminal's suspend key (Ctrl-Z): the program stops, no key
 };
 
 struct DecodedKey {
@@ -25,17 +27,30 @@ struct DecodedKey {
     bool operator==(const DecodedKey&) const = default;
 };
 
-// Puts a decoded key into the key queue.
-void QueueDecodedKey(DecodedKey key);
+// One byte as a key, the rule every keyboard shares: DEL (the Backspace key of most terminals) is
+// Backspace, Ctrl-\ stands for Ctrl-Break, which no terminal has, and any other byte is its code.
+DecodedKey KeyOfByte(std::uint8_t byte);
 
-// Bytes read from a pipe, a file or an unprepared terminal: each byte is its code, except that a
-// line end (LF, or CR LF) is Enter, DEL is Backspace and Ctrl-\ is Ctrl-Break.
+// The number of bytes of the UTF-8 sequence that `lead` begins; 0 when it begins none.
+std::size_t Utf8SequenceLength(std::uint8_t lead);
+// A whole UTF-8 sequence as a key: the code page 437 code of its character, Refused when the code
+// page has none, None when the sequence is broken.
+DecodedKey KeyOfUtf8(std::string_view sequence);
+
+// Bytes read from a pipe, a file or an unprepared terminal: each byte as KeyOfByte gives it,
+// except that a line end (LF, or CR LF) is Enter. When `utf8`, a character of several bytes is
+// one key, as KeyOfUtf8 gives it.
 class StreamKeyDecoder {
   public:
+    explicit StreamKeyDecoder(bool utf8 = false) : utf8_(utf8) {}
     DecodedKey Decode(std::uint8_t byte);
 
   private:
+    DecodedKey DecodeUtf8(std::uint8_t byte);
+
+    bool utf8_ = false;
     bool after_carriage_return_ = false;
+    std::string pending_;
 };
 
 // Bytes from a terminal in raw mode: characters (UTF-8 when `utf8`, shown in code page 437),
@@ -49,6 +64,9 @@ class TerminalKeyDecoder {
     };
 
     TerminalKeyDecoder(std::vector<Sequence> sequences, bool utf8);
+
+    // The byte the terminal's suspend key sends (its VSUSP character), which decodes as Suspend.
+    void SetSuspendByte(std::uint8_t byte) { suspend_byte_ = byte; }
 
     // Decodes what it can of `bytes` (after any bytes still waiting) into `keys`.
     void Feed(std::string_view bytes, std::vector<DecodedKey>& keys);
@@ -65,6 +83,7 @@ class TerminalKeyDecoder {
 
     std::vector<Sequence> sequences_;
     bool utf8_ = true;
+    int suspend_byte_ = -1;
     std::string pending_;
 };
 

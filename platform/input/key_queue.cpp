@@ -1,11 +1,12 @@
-#include <deque>
+#include "platform/input/key_queue.h"
 
-#include "platform/console/console.h"
-#include "platform/console/console_backend.h"
+#include <deque>
+#include <thread>
+
 #include "platform/console/control_codes.h"
-#include "platform/console/key_decoding.h"
-#include "platform/console/key_input.h"
-#include "platform/console/program_exit.h"
+#include "platform/input/console_watch.h"
+#include "platform/input/key_decoding.h"
+#include "platform/input/key_input.h"
 
 namespace platform {
 
@@ -14,8 +15,26 @@ using namespace control_code;
 namespace {
 
 std::deque<std::uint8_t> waiting_keys;
+bool break_checking = true;
 bool break_pending = false;
-KeySource* window_key_source = nullptr;
+ConsoleKeySource* console_key_source = nullptr;
+WindowKeySource* window_key_source = nullptr;
+
+ConsoleWatch& Watch() {
+    // Made at the first window's wait; never destroyed, as the exit path may still wait.
+    static auto* watch = new ConsoleWatch;
+    return *watch;
+}
+
+void WaitWithWindow(std::chrono::nanoseconds timeout) {
+    console_key_source->WaitBegins();
+    Watch().Start(console_key_source->WatchedFds(), *window_key_source);
+    window_key_source->WaitForKeys(timeout);
+    Watch().Stop();
+    // The launching terminal's keys, and a signal's wake-up, that arrived meanwhile.
+    console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
+    console_key_source->WaitEnded();
+}
 
 }  // namespace
 
@@ -31,7 +50,7 @@ void PushExtendedKey(std::uint8_t scan_code) {
 void PushBreak() {
     waiting_keys.push_back(kCtrlC);
     // With break checking off, Ctrl-Break is only a key, and stays so if checking comes back on.
-    if (BreakCheck()) {
+    if (break_checking) {
         break_pending = true;
     }
 }
@@ -39,6 +58,8 @@ void PushBreak() {
 void QueueDecodedKey(DecodedKey key) {
     switch (key.Kind) {
         case KeyKind::None:
+        case KeyKind::Refused:
+        case KeyKind::Suspend:
             break;
         case KeyKind::Character:
             PushKey(key.Code);
@@ -52,12 +73,18 @@ void QueueDecodedKey(DecodedKey key) {
     }
 }
 
-void SetWindowKeySource(KeySource* source) {
+void SetConsoleKeySource(ConsoleKeySource* source) {
+    console_key_source = source;
+}
+
+void SetWindowKeySource(WindowKeySource* source) {
     window_key_source = source;
 }
 
 void FlushOutput() {
-    ActiveBackend().Show();
+    if (console_key_source != nullptr) {
+        console_key_source->Flush();
+    }
     if (window_key_source != nullptr) {
         window_key_source->Flush();
     }
@@ -65,22 +92,29 @@ void FlushOutput() {
 
 void WaitForInput(std::chrono::nanoseconds timeout) {
     FlushOutput();
-    {
-        const WaitingForInput waiting;
+    if (console_key_source == nullptr) {
         if (window_key_source != nullptr) {
             window_key_source->WaitForKeys(timeout);
         } else {
-            ActiveBackend().WaitForKeys(timeout);
+            std::this_thread::sleep_for(timeout);
         }
+        return;
     }
-    ActOnPendingSignal();
+    if (window_key_source != nullptr) {
+        WaitWithWindow(timeout);
+        return;
+    }
+    console_key_source->WaitBegins();
+    console_key_source->WaitForKeys(timeout);
+    console_key_source->WaitEnded();
 }
 
 void PollForKeys() {
     if (window_key_source != nullptr) {
         window_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
-    } else {
-        ActiveBackend().WaitForKeys(std::chrono::nanoseconds::zero());
+    }
+    if (console_key_source != nullptr) {
+        console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
     }
 }
 
@@ -103,6 +137,14 @@ bool TakeBreak() {
 void ClearKeys() {
     waiting_keys.clear();
     break_pending = false;
+}
+
+void SetBreakChecking(bool on) {
+    break_checking = on;
+}
+
+bool BreakChecking() {
+    return break_checking;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/console/key_decoding.h"
+#include "platform/input/key_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cp437.h"
+#include "platform/input/cp437.h"
 #include "tests/row_name.h"
 
 namespace platform {
 
 void PrintTo(const DecodedKey& key, std::ostream* out) {
-    const char* kinds[] = {"none", "char", "ext", "break"};
+    const char* kinds[] = {"none", "char", "ext", "break", "refused", "suspend"};
     *out << kinds[static_cast<int>(key.Kind)] << ' ' << static_cast<int>(key.Code);
 }
 
@@ -31,6 +31,8 @@ DecodedKey E(int scan_code) {
     return {KeyKind::Extended, static_cast<std::uint8_t>(scan_code)};
 }
 const DecodedKey kBreak{KeyKind::Break, 3};
+const DecodedKey kRefused{KeyKind::Refused, 0};
+const DecodedKey kSuspend{KeyKind::Suspend, 0};
 
 struct TerminalCase {
     const char* Name;
@@ -51,6 +53,7 @@ TEST_P(TerminalKeyDecoderTest, GivesTheConsoleCodes) {
     // As a terminal description would add one of its own.
     sequences.push_back({"\x1b[99z", E(82)});
     platform::TerminalKeyDecoder decoder(sequences, true);
+    decoder.SetSuspendByte(0x1A);
     std::vector<DecodedKey> keys;
     for (const std::string& bytes : c.Reads) {
         decoder.Feed(bytes, keys);
@@ -92,11 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"SeveralKeysInOneRead", {"ab\x1b[Ac"}, false, {C('a'), C('b'), E(72), C('c')}},
         TerminalCase{"Utf8InTheCodePage", {"\xc3\xa9\xe2\x96\x91"}, false, {C(130), C(0xB0)}},
         TerminalCase{"Utf8SplitAcrossReads", {"\xc3", "\xa9"}, false, {C(130)}},
-        TerminalCase{"Utf8WithoutAPlaceIsDropped",
+        TerminalCase{"Utf8WithoutAPlaceIsRefused",
                      {"\xe2\x82\xac"
                       "a"},
                      false,
-                     {C('a')}},
+                     {kRefused, C('a')}},
+        TerminalCase{"SuspendKeyStopsInsteadOfTyping", {"a\x1a"}, false, {C('a'), kSuspend}},
         TerminalCase{"BrokenUtf8IsDropped",
                      {"\xc3"
                       "a\xff"
@@ -117,6 +121,7 @@ struct StreamCase {
     const char* Name;
     std::string Bytes;
     std::vector<DecodedKey> Keys;
+    bool Utf8 = false;
 };
 
 void PrintTo(const StreamCase& row, std::ostream* out) {
@@ -126,7 +131,7 @@ void PrintTo(const StreamCase& row, std::ostream* out) {
 class StreamKeyDecoderTest : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamKeyDecoderTest, GivesTheConsoleCodes) {
-    platform::StreamKeyDecoder decoder;
+    platform::StreamKeyDecoder decoder(GetParam().Utf8);
     std::vector<DecodedKey> keys;
     for (char byte : GetParam().Bytes) {
         const DecodedKey key = decoder.Decode(static_cast<std::uint8_t>(byte));
@@ -139,13 +144,25 @@ TEST_P(StreamKeyDecoderTest, GivesTheConsoleCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, StreamKeyDecoderTest,
-    ::testing::Values(StreamCase{"LineFeedIsEnter", "ab\n", {C('a'), C('b'), C(13)}},
-                      StreamCase{"CrLfIsOneEnter", "a\r\nb", {C('a'), C(13), C('b')}},
-                      StreamCase{"TwoCarriageReturns", "\r\r\n", {C(13), C(13)}},
-                      StreamCase{"EmptyLines", "\n\n", {C(13), C(13)}},
-                      StreamCase{"DeleteIsBackspace", "\x7f", {C(8)}},
-                      StreamCase{"CtrlBackslashIsCtrlBreak", "\x1c", {kBreak}},
-                      StreamCase{"OtherBytesAsTheyStand", "\x03\x1b\xe9", {C(3), C(27), C(0xE9)}}),
+    ::testing::Values(
+        StreamCase{"LineFeedIsEnter", "ab\n", {C('a'), C('b'), C(13)}},
+        StreamCase{"CrLfIsOneEnter", "a\r\nb", {C('a'), C(13), C('b')}},
+        StreamCase{"TwoCarriageReturns", "\r\r\n", {C(13), C(13)}},
+        StreamCase{"EmptyLines", "\n\n", {C(13), C(13)}},
+        StreamCase{"DeleteIsBackspace", "\x7f", {C(8)}},
+        StreamCase{"CtrlBackslashIsCtrlBreak", "\x1c", {kBreak}},
+        StreamCase{"OtherBytesAsTheyStand", "\x03\x1b\xe9", {C(3), C(27), C(0xE9)}},
+        StreamCase{"Utf8CharactersInTheCodePage",
+                   "M\xc3\xbcnchen\xe2\x96\x91\n",
+                   {C('M'), C(0x81), C('n'), C('c'), C('h'), C('e'), C('n'), C(0xB0), C(13)},
+                   true},
+        StreamCase{"Utf8WithoutAPlaceIsRefused", "\xe2\x82\xac!", {kRefused, C('!')}, true},
+        StreamCase{"BrokenUtf8IsDropped",
+                   "\xc3"
+                   "a\xff\x80"
+                   "b",
+                   {C('a'), C('b')},
+                   true}),
     RowName());
 
 TEST(CodePage437, EveryCodeHasItsOwnPrintableGlyph) {

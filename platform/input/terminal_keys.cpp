@@ -1,9 +1,9 @@
 #include <utility>
 
 #include "platform/console/control_codes.h"
-#include "platform/console/cp437.h"
-#include "platform/console/key_decoding.h"
 #include "platform/console/scan_codes.h"
+#include "platform/input/cp437.h"
+#include "platform/input/key_decoding.h"
 
 namespace platform {
 namespace {
@@ -17,18 +17,10 @@ DecodedKey Extended(std::uint8_t scan_code) {
 }
 
 DecodedKey FromByte(std::uint8_t byte) {
-    switch (byte) {
-        case 0:
-            return Extended(kCtrlAt);  // a lone 0 would swallow the next key as a scan code
-        case control_code::kDelete:
-            // the Backspace key of most terminals
-            return DecodedKey{KeyKind::Character, control_code::kBackspace};
-        case control_code::kCtrlBackslash:
-            return DecodedKey{KeyKind::Break,
-                              control_code::kCtrlC};  // Ctrl-\ stands for Ctrl-Break
-        default:
-            return DecodedKey{KeyKind::Character, byte};
+    if (byte == 0) {
+        return Extended(kCtrlAt);  // a lone 0 would swallow the next key as a scan code
     }
+    return KeyOfByte(byte);
 }
 
 // Length of a complete control sequence (CSI or SS3) at the front of `bytes`; 0 when there is none,
@@ -56,7 +48,9 @@ std::size_t ControlSequenceLength(std::string_view bytes) {
     return incomplete;
 }
 
-std::size_t Utf8Length(unsigned char lead) {
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) {
         return 2;
     }
@@ -69,7 +63,25 @@ std::size_t Utf8Length(unsigned char lead) {
     return 0;
 }
 
-}  // namespace
+DecodedKey KeyOfUtf8(std::string_view sequence) {
+    const std::size_t length =
+        sequence.empty() ? 0 : Utf8SequenceLength(static_cast<std::uint8_t>(sequence.front()));
+    if (length == 0 || sequence.size() != length) {
+        return {};
+    }
+    char32_t character = static_cast<unsigned char>(sequence.front()) & (0x7FU >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(sequence[i]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        character = (character << 6) | (next & 0x3FU);
+    }
+    if (const auto code = UnicodeToCp437(character)) {
+        return DecodedKey{KeyKind::Character, *code};
+    }
+    return DecodedKey{KeyKind::Refused, 0};
+}
 
 TerminalKeyDecoder::TerminalKeyDecoder(std::vector<Sequence> sequences, bool utf8)
     : sequences_(std::move(sequences)), utf8_(utf8) {}
@@ -87,7 +99,9 @@ void TerminalKeyDecoder::Decode(bool timed_out, std::vector<DecodedKey>& keys) {
     while (!pending_.empty()) {
         const auto lead = static_cast<unsigned char>(pending_.front());
         std::size_t taken = 1;
-        if (lead == kEscape) {
+        if (static_cast<int>(lead) == suspend_byte_) {
+            keys.push_back(DecodedKey{KeyKind::Suspend, 0});
+        } else if (lead == kEscape) {
             taken = DecodeEscape(timed_out, keys);
         } else if (lead >= 0x80 && utf8_) {
             taken = DecodeUtf8(timed_out, keys);
@@ -134,24 +148,21 @@ std::size_t TerminalKeyDecoder::DecodeEscape(bool timed_out, std::vector<Decoded
 }
 
 std::size_t TerminalKeyDecoder::DecodeUtf8(bool timed_out, std::vector<DecodedKey>& keys) const {
-    const auto lead = static_cast<unsigned char>(pending_.front());
-    const std::size_t length = Utf8Length(lead);
+    const std::size_t length = Utf8SequenceLength(static_cast<std::uint8_t>(pending_.front()));
     if (length == 0) {
         return 1;  // not the start of a character: dropped
+    }
+    for (std::size_t i = 1; i < length && i < pending_.size(); ++i) {
+        if ((static_cast<unsigned char>(pending_[i]) & 0xC0) != 0x80) {
+            return i;  // a broken character: dropped
+        }
     }
     if (pending_.size() < length) {
         return timed_out ? pending_.size() : 0;
     }
-    char32_t character = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(pending_[i]);
-        if ((next & 0xC0) != 0x80) {
-            return i;  // a broken character: dropped
-        }
-        character = (character << 6) | (next & 0x3F);
-    }
-    if (const auto code = UnicodeToCp437(character)) {
-        keys.push_back(DecodedKey{KeyKind::Character, *code});
+    const DecodedKey key = KeyOfUtf8(std::string_view(pending_).substr(0, length));
+    if (key.Kind != KeyKind::None) {
+        keys.push_back(key);
     }
     return length;
 }

@@ -1,4 +1,4 @@
-#include "platform/console/cp437.h"
+#include "platform/input/cp437.h"
 
 #include <array>
 

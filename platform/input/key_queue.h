@@ -1,0 +1,21 @@
+#pragma once
+
+// The key queue behind key_input.h, as the console's readers take keys from it.
+
+#include <cstdint>
+
+namespace platform {
+
+// Queues keys that have already arrived, without waiting or showing anything.
+void PollForKeys();
+bool KeyWaiting();
+std::uint8_t TakeKey();
+// True once after a Ctrl-Break that arrived while break checking was on.
+bool TakeBreak();
+void ClearKeys();
+
+// Whether a Ctrl-Break, besides giving code 3, marks a break for TakeBreak. On at start.
+void SetBreakChecking(bool on);
+bool BreakChecking();
+
+}  // namespace platform

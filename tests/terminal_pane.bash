@@ -1,0 +1,67 @@
+# Sourced by the terminal tests: one private tmux server (`socket`, set by the caller) whose one
+# pane runs an interactive shell, as a user's terminal does, and ways to type into it and read it.
+
+source "$(dirname "${BASH_SOURCE[0]}")/process_test.bash"
+
+# Usage: open_pane TERM FOLDER [tmux new-session options...]
+# The shell starts in FOLDER with the prompt "$ " and no startup files of the user's.
+open_pane() {
+    local term="$1" folder="$2"
+    shift 2
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" "$@" \
+        "env TERM=$term LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+    wait_for_screen '^\$'
+}
+
+close_pane() {
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    # The server ends after answering; a new session must not reach the one that is going.
+    local _
+    for _ in $(seq 50); do
+        tmux -L "$socket" list-sessions >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+}
+
+screen() {
+    tmux -L "$socket" capture-pane -p
+}
+
+type_line() {
+    tmux -L "$socket" send-keys -l -- "$1"
+    tmux -L "$socket" send-keys Enter
+}
+
+# Keys by tmux's names (Enter, C-z), or literal text with -l.
+keys() {
+    tmux -L "$socket" send-keys "$@"
+}
+
+# Waits until the screen has a line matching the extended regular expression; a line the
+# terminal wrapped counts as one.
+wait_for_screen() {
+    local pattern="$1" _
+    for _ in $(seq 100); do
+        tmux -L "$socket" capture-pane -p -J | grep -Eq -- "$pattern" && return 0
+        sleep 0.1
+    done
+    fail "the screen never showed /$pattern/:
+$(screen)
+$(pane_processes)"
+}
+
+# The processes on the pane's terminal and their states, for a failure's report.
+pane_processes() {
+    ps -o pid,pgid,stat,wchan:20,cmd -t "$(tmux -L "$socket" display -p '#{pane_tty}')" 2>&1 || true
+}
+
+# Waits until FILE exists and is not empty.
+wait_for_file() {
+    local _
+    for _ in $(seq 100); do
+        [[ -s "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "$1 was never written:
+$(screen)"
+}
