@@ -1,7 +1,10 @@
 // Plays the alarm tune through the real speaker under SDL's disk audio driver, several times,
-// and reports how far each tone and silence in the produced sound is from its length.
+// and reports how far each tone and silence in the produced sound is from its length. With
+// --file it measures a recording instead (48 kHz mono float, as parec writes it), and counts the
+// dropouts and clicks that split or add stretches of sound.
 //
 //   build/release/bin/bench_alarm_timing [runs]
+//   build/release/bin/bench_alarm_timing --file RECORDING
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,12 +63,44 @@ int RunsWanted(int argc, char** argv) {
     return std::max(1, runs);
 }
 
+// Reports one recording; 1 when it is not the tune's 67 stretches.
+int MeasureRecording(const fs::path& recording) {
+    const std::vector<float> samples = sound_measure::ReadSamples(recording);
+    const auto stretches =
+        sound_measure::SoundStretches(sound_measure::FromFirstToLastTone(samples));
+    const auto expected = sound_measure::ExpectedAlarmStretches();
+    if (stretches.empty()) {
+        std::printf("no sound heard\n");
+        return 1;
+    }
+    if (stretches.size() != expected.size()) {
+        std::printf("%zu stretches of sound, expected %zu: %zu dropouts or clicks\n",
+                    stretches.size(), expected.size(),
+                    (std::max(stretches.size(), expected.size()) -
+                     std::min(stretches.size(), expected.size())) /
+                        2);
+        return 1;
+    }
+    double worst_ms = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        worst_ms = std::max(
+            worst_ms, std::abs(static_cast<double>(stretches[i].Samples - expected[i].Samples)) /
+                          static_cast<double>(sound_measure::kSamplesPerMs));
+    }
+    std::printf("%zu stretches, no dropouts, worst element error %.3f ms\n", stretches.size(),
+                worst_ms);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--file") {
+        return MeasureRecording(argv[2]);
+    }
     const int runs = RunsWanted(argc, argv);
     if (runs == 0) {
-        std::fprintf(stderr, "usage: bench_alarm_timing [runs]\n");
+        std::fprintf(stderr, "usage: bench_alarm_timing [runs] | --file RECORDING\n");
         return 2;
     }
     const fs::path driver = fs::read_symlink("/proc/self/exe").parent_path() / "sound_tune_driver";

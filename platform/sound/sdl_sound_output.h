@@ -1,6 +1,7 @@
 #pragma once
 
-// The sound device through SDL's audio: 48 kHz mono float, rendered from a tone timeline.
+// The sound device through SDL's audio: 48 kHz mono float, rendered from a tone timeline, one
+// stream per tune.
 
 #include <memory>
 
@@ -8,7 +9,8 @@
 
 namespace platform {
 
-// Opens the default device, or gives nullptr when there is none or it fails.
-std::unique_ptr<SoundOutput> OpenSdlSoundOutput();
+// The default device, opened at each tune's first tone and closed by itself once the tune has
+// played out; nothing is opened until then.
+std::unique_ptr<SoundOutput> MakeSdlSoundOutput();
 
 }  // namespace platform

@@ -6,19 +6,22 @@
 
 #include <cstdint>
 
-#include "platform/time/time_source.h"
+#include "platform/sound/playback_clock.h"
 
 namespace platform {
 
-// Sample `Position` is being played at monotonic time `At`; playback runs on at the sample rate.
-struct PlaybackClock {
-    std::int64_t Position = 0;
-    MonotonicTime At{};
+enum class StreamStart {
+    Failed,     // no stream could be opened: the tune is silent
+    Opened,     // a new stream, whose playback clock starts afresh
+    Continued,  // the stream still open from the last tone goes on
 };
 
 class SoundOutput {
   public:
     virtual ~SoundOutput() = default;
+    // Called at every tone: keeps the open stream, or opens one. A stream closes by itself once
+    // it has played out a while of silence, so nothing is held between tunes.
+    virtual StreamStart Open() = 0;
     // How far ahead of the playback a tune is started, so that its first tone is heard whole.
     virtual std::int64_t LeadSamples() const = 0;
     // How much of that lead the program may lose (by being late) before a change could no longer

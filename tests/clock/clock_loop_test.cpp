@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "clock/station_clock.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graph.h"
-#include "platform/sound/speaker_test_seam.h"
+#include "platform/sound/testing/speaker_scope.h"
 #include "tests/clock/clock_display_fixture.h"
 #include "tests/row_name.h"
 
@@ -32,7 +33,7 @@ class ClockLoopTest : public ::testing::Test {
         platform::testing::UseTestConsole(clock_);
         platform::testing::UseHeadlessGraphics();
         platform::testing::ResetGraphics();
-        platform::testing::RecordSpeakerCalls(&speaker_);
+        speaker_.emplace();
         Station = StationRecord{};
         Station.Callsign = "Q1ABC";
         Options = ClockOptions{};
@@ -43,7 +44,6 @@ class ClockLoopTest : public ::testing::Test {
         DrawBanner(*Profile, Station);
     }
     void TearDown() override {
-        platform::testing::RecordSpeakerCalls(nullptr);
         platform::testing::ResetGraphics();
         platform::testing::StopTestConsole();
     }
@@ -61,13 +61,14 @@ class ClockLoopTest : public ::testing::Test {
     }
 
     long SoundCount() const {
-        return std::count_if(speaker_.begin(), speaker_.end(), [](const SpeakerCall& call) {
-            return call.Kind == SpeakerCallKind::Sound;
-        });
+        return std::count_if(
+            speaker_->Calls().begin(), speaker_->Calls().end(),
+            [](const SpeakerCall& call) { return call.Kind == SpeakerCallKind::Sound; });
     }
 
     platform::FakeTimeSource clock_{kBeforeMinute};
-    std::vector<SpeakerCall> speaker_;
+    // Made once the test's clock is in place, so that it times the speaker.
+    std::optional<platform::testing::SpeakerScope> speaker_;
 };
 
 TEST_F(ClockLoopTest, NewMinuteIsDrawnOnTheFaceClearedInSecond59) {
@@ -87,7 +88,7 @@ TEST_F(ClockLoopTest, ClearComesLateInSecond59) {
     EXPECT_LT(clock_.Elapsed(), 1500ms);
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing("", "", ""));
-    EXPECT_EQ(speaker_, (std::vector<SpeakerCall>{{SpeakerCallKind::Delay, 900}}));
+    EXPECT_EQ(speaker_->Calls(), (std::vector<SpeakerCall>{{SpeakerCallKind::Delay, 900}}));
 }
 
 TEST_F(ClockLoopTest, AlarmMinutePlaysTheTuneOnceAndKeysWaitForIt) {

@@ -35,29 +35,19 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
     void SetUp() override {
         CaptureTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(fs::exists(STN_FAKETIME_LIBRARY))
-            << "libfaketime not found (" << STN_FAKETIME_LIBRARY << "): install faketime";
-        const char* source = std::getenv("STN_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir_ / "CALLSIGN.CFG");
+        sound_capture::PrepareClockFolder(dir_, STN_FAKETIME_LIBRARY);
     }
 
     // The clock with `alarm` on its command line, ended by SIGTERM after `run_for`.
     ProgramRun RunClock(const std::string& alarm, std::chrono::seconds run_for) const {
         sound_capture::Environment environment = DiskAudio();
-        const char* asan_options = std::getenv("ASAN_OPTIONS");
-        const std::string inherited =
-            asan_options != nullptr ? std::string(asan_options) + ":" : "";
-        environment.insert(
-            environment.end(),
-            {{"TZ", "UTC"},
-             // Only the wall clock is faked: the speaker's waits and SDL's audio
-             // pacing run on the monotonic clock.
-             {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
-             {"FAKETIME", kFakeStart},
-             {"DONT_FAKE_MONOTONIC", "1"},
-             // The preloaded time library comes before the sanitizer's runtime.
-             {"ASAN_OPTIONS", inherited + "verify_asan_link_order=0"}});
+        environment.insert(environment.end(), {{"TZ", "UTC"},
+                                               // Only the wall clock is faked: the speaker's waits
+                                               // and SDL's audio pacing run on the monotonic clock.
+                                               {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
+                                               {"FAKETIME", kFakeStart},
+                                               {"DONT_FAKE_MONOTONIC", "1"},
+                                               sound_capture::PreloadSanitizerOptions()});
         return sound_capture::RunProgram({(bin_dir_ / "stnclock-vga").string(), alarm}, environment,
                                          dir_, run_for);
     }

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,14 +46,21 @@ struct ProgramRun {
     std::chrono::duration<double> Took{0};
 };
 
-// Runs `argv` (found on PATH when it has no slash) in `dir` with `environment` added, input from
-// /dev/null; sends it SIGTERM after `run_for` when that is not zero.
-inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& environment,
-                             const fs::path& dir, std::chrono::seconds run_for = {}) {
-    const fs::path output_file = dir / "program-output.txt";
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
+// A program started in the background: its process and where its output goes.
+struct StartedProgram {
+    pid_t Process = -1;
+    fs::path OutputFile;
+    std::chrono::steady_clock::time_point Started;
+};
+
+// Starts `argv` (found on PATH when it has no slash) in `dir` with `environment` added, input
+// from /dev/null, its output into `output_file`.
+inline StartedProgram StartProgram(const std::vector<std::string>& argv,
+                                   const Environment& environment, const fs::path& dir,
+                                   const fs::path& output_file) {
+    StartedProgram started{-1, output_file, std::chrono::steady_clock::now()};
+    started.Process = fork();
+    if (started.Process == 0) {
         if (chdir(dir.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr ||
             freopen(output_file.c_str(), "w", stdout) == nullptr || dup2(1, 2) < 0) {
             _exit(126);
@@ -68,17 +77,33 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environ
         execvp(args[0], args.data());
         _exit(127);
     }
-    if (run_for.count() > 0) {
-        std::this_thread::sleep_for(run_for);
-        kill(child, SIGTERM);
+    return started;
+}
+
+// Sends `signal` (none for 0) and waits for the program's end.
+inline ProgramRun FinishProgram(const StartedProgram& started, int signal = 0) {
+    if (signal != 0) {
+        kill(started.Process, signal);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(started.Process, &status, 0);
     ProgramRun run;
-    run.Took = std::chrono::steady_clock::now() - started;
+    run.Took = std::chrono::steady_clock::now() - started.Started;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = stnutil_testing::FileBytes(output_file);
+    run.Output = stnutil_testing::FileBytes(started.OutputFile);
     return run;
+}
+
+// Runs `argv` as StartProgram does and waits for its end; sends it SIGTERM after `run_for` when
+// that is not zero.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& environment,
+                             const fs::path& dir, std::chrono::seconds run_for = {}) {
+    const StartedProgram started = StartProgram(argv, environment, dir, dir / "program-output.txt");
+    if (run_for.count() > 0) {
+        std::this_thread::sleep_for(run_for);
+        return FinishProgram(started, SIGTERM);
+    }
+    return FinishProgram(started);
 }
 
 // What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,
@@ -100,21 +125,47 @@ inline std::string DecodedMorse(const fs::path& sound) {
     return decoded;
 }
 
-// Checks the sound from its first tone on: each tone and silence its exact number of samples,
-// every tone at 1700 Hz. Any further sound after the tune fails it too.
-inline void ExpectTheAlarmTune(const std::vector<float>& samples) {
+// Checks the sound from its first tone on: each tone and silence within `tolerance` samples of
+// its length (exact for 0), every tone at 1700 Hz. A dropout inside a tone, or any further sound
+// after the tune, fails it too.
+inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t tolerance = 0) {
     const auto tune = sound_measure::FromFirstToLastTone(samples);
     ASSERT_FALSE(tune.empty()) << "no sound at all";
-    EXPECT_EQ(sound_measure::SoundStretches(tune), sound_measure::ExpectedAlarmStretches());
+    const auto heard = sound_measure::SoundStretches(tune);
+    const auto expected = sound_measure::ExpectedAlarmStretches();
+    if (tolerance == 0) {
+        EXPECT_EQ(heard, expected);
+    }
+    ASSERT_EQ(heard.size(), expected.size()) << "stretches of tone and silence";
     std::size_t from = 0;
-    for (const sound_measure::Stretch& stretch : sound_measure::SoundStretches(tune)) {
-        if (stretch.Tone) {
-            const auto tone = tune.subspan(from, static_cast<std::size_t>(stretch.Samples));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_LE(std::abs(heard[i].Samples - expected[i].Samples), tolerance)
+            << (heard[i].Tone ? "tone" : "silence") << " at sample " << from;
+        if (heard[i].Tone) {
+            const auto tone = tune.subspan(from, static_cast<std::size_t>(heard[i].Samples));
             EXPECT_NEAR(sound_measure::MeasuredFrequencyHz(tone, 48'000.0), 1700.0, 1.0)
                 << "tone at sample " << from;
         }
-        from += static_cast<std::size_t>(stretch.Samples);
+        from += static_cast<std::size_t>(heard[i].Samples);
     }
+}
+
+// For a built program started with a preloaded time library, which comes before the
+// sanitizer's runtime.
+inline std::pair<std::string, std::string> PreloadSanitizerOptions() {
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    const std::string inherited = asan_options != nullptr ? std::string(asan_options) + ":" : "";
+    return {"ASAN_OPTIONS", inherited + "verify_asan_link_order=0"};
+}
+
+// Readies `dir` for the built clock on a faked wall clock: the time library is there, and the
+// example station file is in place.
+inline void PrepareClockFolder(const fs::path& dir, const fs::path& faketime_library) {
+    ASSERT_TRUE(fs::exists(faketime_library))
+        << "libfaketime not found (" << faketime_library << "): install faketime";
+    const char* source = std::getenv("STN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir / "CALLSIGN.CFG");
 }
 
 // A fresh folder for one test's files, kept when the test fails so that they can be looked at.

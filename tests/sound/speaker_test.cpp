@@ -4,7 +4,8 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
+#include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "clock/alarm.h"
 #include "platform/console/console.h"
 #include "platform/console/console_test_seam.h"
-#include "platform/sound/speaker_test_seam.h"
+#include "platform/sound/testing/speaker_scope.h"
 #include "platform/sound/tone_timeline.h"
 #include "tests/row_name.h"
 #include "tests/sound/sound_measure.h"
@@ -20,18 +21,71 @@
 namespace {
 
 using namespace std::chrono_literals;
+using platform::StreamStart;
 using platform::testing::SpeakerCall;
 using platform::testing::SpeakerCallKind;
+using platform::testing::SpeakerScope;
+
+// A device whose streams it is told how to open; each new stream's playback starts at sample 0
+// and may run a little fast against the monotonic clock, as some do. It keeps every change it is
+// given, with where its playback stood at the time.
+class FakeDevice final : public platform::SoundOutput {
+  public:
+    struct Change {
+        std::int64_t Position = 0;
+        std::uint16_t ToneHz = 0;
+        std::int64_t PlaybackThen = 0;
+    };
+
+    explicit FakeDevice(std::vector<StreamStart> answers = {StreamStart::Opened},
+                        double speed = 1.0)
+        : answers_(std::move(answers)), speed_(speed) {}
+
+    StreamStart Open() override {
+        const StreamStart answer =
+            opens_ < answers_.size() ? answers_[opens_] : StreamStart::Continued;
+        ++opens_;
+        if (answer == StreamStart::Opened) {
+            stream_start_ = platform::Time().Monotonic();
+        }
+        return answer;
+    }
+    std::int64_t LeadSamples() const override { return 100 * platform::kSamplesPerMs; }
+    std::int64_t SlackSamples() const override { return 50 * platform::kSamplesPerMs; }
+    void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
+        changes.push_back({position, tone_hz, Clock().Position});
+    }
+    platform::PlaybackClock Clock() const override {
+        const platform::MonotonicTime now = platform::Time().Monotonic();
+        const double seconds = std::chrono::duration<double>(now - stream_start_).count();
+        return {static_cast<std::int64_t>(seconds * speed_ * platform::kSampleRateHz), now};
+    }
+
+    std::vector<Change> changes;
+
+  private:
+    std::vector<StreamStart> answers_;
+    std::size_t opens_ = 0;
+    double speed_ = 1.0;
+    platform::MonotonicTime stream_start_{};
+};
+
+// The sound that `changes[from, to)` make, as stretches of tone and silence.
+std::vector<sound_measure::Stretch> PlayedStretches(const std::vector<FakeDevice::Change>& changes,
+                                                    std::size_t from, std::size_t to) {
+    platform::ToneTimeline timeline;
+    for (std::size_t i = from; i < to; ++i) {
+        timeline.Schedule(changes[i].Position, changes[i].ToneHz);
+    }
+    std::vector<float> sound(static_cast<std::size_t>(changes[to - 1].Position));
+    timeline.Render(sound);
+    return sound_measure::SoundStretches(sound_measure::FromFirstToLastTone(sound));
+}
 
 class SpeakerTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::testing::UseTestConsole(clock_); }
-    void TearDown() override {
-        platform::testing::RecordSpeakerCalls(nullptr);
-        platform::testing::UseSoundOutput(nullptr);
-        platform::testing::StopTestConsole();
-        platform::SetTimeSource(nullptr);
-    }
+    void TearDown() override { platform::testing::StopTestConsole(); }
 
     std::chrono::nanoseconds Elapsed() const { return clock_.Elapsed(); }
 
@@ -39,8 +93,7 @@ class SpeakerTest : public ::testing::Test {
 };
 
 TEST_F(SpeakerTest, AlarmTunePlaysTheMessageElementByElement) {
-    std::vector<SpeakerCall> log;
-    platform::testing::RecordSpeakerCalls(&log);
+    const SpeakerScope speaker;
     PlayAlarmTune();
 
     std::vector<SpeakerCall> expected;
@@ -60,7 +113,7 @@ TEST_F(SpeakerTest, AlarmTunePlaysTheMessageElementByElement) {
     ASSERT_EQ(expected.size(), 34U * 4U - 1U);
     EXPECT_EQ(dots, 19);
     EXPECT_EQ(total_ms, 20825);
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(speaker.Calls(), expected);
     EXPECT_EQ(Elapsed(), 20825ms);
 }
 
@@ -79,6 +132,7 @@ void PrintTo(const DelayCase& row, std::ostream* out) {
 class DelayTest : public SpeakerTest, public ::testing::WithParamInterface<DelayCase> {};
 
 TEST_P(DelayTest, WaitsOnARunningDeadline) {
+    const SpeakerScope speaker;
     const DelayCase& row = GetParam();
     for (int i = 0; i < row.Count; ++i) {
         if (i > 0) {
@@ -98,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayTest,
                          RowName());
 
 TEST_F(SpeakerTest, KeyPressedDuringADelayWaitsInTheQueue) {
+    const SpeakerScope speaker;
     platform::testing::QueueKeysAfter(50ms, "x");
     Delay(200);
     EXPECT_EQ(Elapsed(), 200ms);
@@ -105,40 +160,18 @@ TEST_F(SpeakerTest, KeyPressedDuringADelayWaitsInTheQueue) {
     EXPECT_EQ(ReadKey(), 'x');
 }
 
-// A device whose playback runs a little fast against the monotonic clock, as some do; it keeps
-// every change it is given, with where its playback stood at the time.
-class FastDevice final : public platform::SoundOutput {
-  public:
-    struct Change {
-        std::int64_t Position = 0;
-        std::uint16_t ToneHz = 0;
-        std::int64_t PlaybackThen = 0;
-    };
-
-    static constexpr double kSpeed = 1.02;
-
-    std::int64_t LeadSamples() const override { return 100 * platform::kSamplesPerMs; }
-    std::int64_t SlackSamples() const override { return 50 * platform::kSamplesPerMs; }
-    void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
-        changes.push_back({position, tone_hz, Clock().Position});
-    }
-    platform::PlaybackClock Clock() const override {
-        const platform::MonotonicTime now = platform::Time().Monotonic();
-        const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
-        return {static_cast<std::int64_t>(seconds * kSpeed * platform::kSampleRateHz), now};
-    }
-
-    std::vector<Change> changes;
-};
-
 TEST_F(SpeakerTest, TuneFollowsTheDeviceClockAndIsNeverLate) {
-    FastDevice device;
-    platform::testing::UseSoundOutput(&device);
-    clock_.Advance(3s);  // the device has been playing silence for a while
-    PlayAlarmTune();
-    const std::size_t first_tune_changes = device.changes.size();
-    clock_.Advance(60s);
-    PlayAlarmTune();
+    constexpr double kSpeed = 1.02;
+    FakeDevice device({StreamStart::Opened}, kSpeed);
+    std::size_t first_tune_changes = 0;
+    {
+        const SpeakerScope speaker(&device);
+        clock_.Advance(3s);  // the device has been playing silence for a while
+        PlayAlarmTune();
+        first_tune_changes = device.changes.size();
+        clock_.Advance(60s);
+        PlayAlarmTune();
+    }
 
     for (const auto& change : device.changes) {
         EXPECT_GE(change.Position - change.PlaybackThen, 50 * platform::kSamplesPerMs)
@@ -151,29 +184,53 @@ TEST_F(SpeakerTest, TuneFollowsTheDeviceClockAndIsNeverLate) {
 
     // The program's time follows the device's playback, not the monotonic clock.
     const double tune_ms = std::chrono::duration<double, std::milli>(Elapsed() - 63s).count() / 2;
-    EXPECT_NEAR(tune_ms, 20825.0 / FastDevice::kSpeed, 2.0);
+    EXPECT_NEAR(tune_ms, 20825.0 / kSpeed, 2.0);
+    EXPECT_EQ(PlayedStretches(device.changes, 0, first_tune_changes),
+              sound_measure::ExpectedAlarmStretches());
+}
 
-    platform::ToneTimeline timeline;
-    for (std::size_t i = 0; i < first_tune_changes; ++i) {
-        timeline.Schedule(device.changes[i].Position, device.changes[i].ToneHz);
-    }
-    std::vector<float> sound(
-        static_cast<std::size_t>(device.changes[first_tune_changes - 1].Position));
-    timeline.Render(sound);
-    const auto runs = sound_measure::SoundStretches(sound_measure::FromFirstToLastTone(sound));
-    EXPECT_EQ(runs, sound_measure::ExpectedAlarmStretches());
+// The sound server was missing at the first alarm and is back at the second.
+TEST_F(SpeakerTest, TuneWithoutAStreamIsSilentAndTheNextOneTriesAgain) {
+    FakeDevice device({StreamStart::Failed, StreamStart::Opened});
+    const SpeakerScope speaker(&device);
+    PlayAlarmTune();
+    EXPECT_TRUE(device.changes.empty());
+    EXPECT_EQ(Elapsed(), 20825ms);
+
+    clock_.Advance(60s);
+    PlayAlarmTune();
+    ASSERT_FALSE(device.changes.empty());
+    const auto& first = device.changes.front();
+    EXPECT_EQ(first.Position - first.PlaybackThen, device.LeadSamples());
+    EXPECT_EQ(PlayedStretches(device.changes, 0, device.changes.size()),
+              sound_measure::ExpectedAlarmStretches());
+}
+
+// A stream that closed during a long silence: the next tone goes on a new stream, whose clock
+// starts afresh, a lead ahead of its playback.
+TEST_F(SpeakerTest, ToneOnAReopenedStreamStartsALeadAhead) {
+    FakeDevice device({StreamStart::Opened, StreamStart::Opened});
+    const SpeakerScope speaker(&device);
+    Sound(1700);
+    Delay(75);
+    NoSound();
+    Delay(5000);
+    Sound(1700);
+    ASSERT_EQ(device.changes.size(), 3U);
+    const auto& last = device.changes.back();
+    EXPECT_EQ(last.PlaybackThen, 0);
+    EXPECT_EQ(last.Position, device.LeadSamples());
 }
 
 TEST_F(SpeakerTest, ToneOfEighteenHertzOrLessIsIgnored) {
     for (const std::uint16_t tone_hz : std::array<std::uint16_t, 5>{0, 1, 18, 19, 1700}) {
         SCOPED_TRACE(std::to_string(tone_hz) + " Hz");
-        FastDevice device;
-        platform::testing::UseSoundOutput(&device);
+        FakeDevice device;
+        const SpeakerScope speaker(&device);
         Sound(tone_hz);
         const bool heard = !device.changes.empty();
         EXPECT_EQ(heard, tone_hz > 18);
         NoSound();
-        platform::testing::UseSoundOutput(nullptr);
     }
 }
 

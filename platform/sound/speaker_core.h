@@ -1,0 +1,55 @@
+#pragma once
+
+// The speaker behind Sound, NoSound and Delay: it keeps the program's cursor, its place on the
+// sound's timeline in samples, and plays each tune on a stream of `device` timed by `time`.
+// A tune is a run of calls that follow each other promptly; its first tone opens a stream, and a
+// tune whose stream cannot be opened is silent but keeps its time.
+
+#include <cstdint>
+
+#include "platform/sound/sound_output.h"
+#include "platform/time/time_source.h"
+
+namespace platform {
+
+// The timeline of a tune without a stream: playback is the monotonic clock itself.
+class SilentOutput final : public SoundOutput {
+  public:
+    StreamStart Open() override { return StreamStart::Continued; }
+    std::int64_t LeadSamples() const override { return 0; }
+    std::int64_t SlackSamples() const override;
+    void Schedule(std::int64_t /*position*/, std::uint16_t /*tone_hz*/) override {}
+    PlaybackClock Clock() const override { return PlaybackClock{}; }
+};
+
+class Speaker {
+  public:
+    Speaker(SoundOutput& device, TimeSource& time) : device_(device), time_(time) {}
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+    ~Speaker() = default;
+
+    // A steady tone from the cursor on; 18 Hz or less is ignored.
+    void Sound(std::uint16_t tone_hz);
+    void NoSound();
+    // Moves the cursor on by `delay_ms` and waits until the playback has reached a lead before
+    // it, so the program follows the stream's clock and lengths add up exactly.
+    void Delay(std::uint16_t delay_ms);
+
+  private:
+    SoundOutput& OutputForTone();
+    SoundOutput& CurrentOutput();
+    bool CursorBehind(const SoundOutput& output);
+    void CatchUp(const SoundOutput& output);
+
+    SoundOutput& device_;
+    TimeSource& time_;
+    SilentOutput silent_;
+    // What the current tune plays on: the device, or `silent_` when it could not be opened.
+    SoundOutput* tune_output_ = nullptr;
+    // Valid only on `cursor_output_`'s clock.
+    std::int64_t cursor_ = 0;
+    const SoundOutput* cursor_output_ = nullptr;
+};
+
+}  // namespace platform
