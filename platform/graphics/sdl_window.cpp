@@ -3,6 +3,7 @@
 // nothing from GL, and loading it would cost the process most of its memory and start-up time.
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/control_codes.h"
 #include "platform/graphics/display.h"
@@ -48,6 +50,23 @@ OutputSize WindowSize() {
 bool Set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
+}
+
+// Whether the environment names no session bus: then libdbus, opened by SDL's start, would fork
+// dbus-launch to find or start one. SDL wants the bus only for input methods and for telling the
+// desktop's screen saver, goes on without it, and the window takes printable ASCII only; the
+// screen saver is still held off through the X server.
+bool NoSessionBus() {
+    if (Set("DBUS_SESSION_BUS_ADDRESS")) {
+        return false;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return true;
+    }
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat info {};
+    return stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode);
 }
 
 // Video alone: the speaker starts and ends SDL's audio on its own. SDL 2 has a window surface of
@@ -95,7 +114,12 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         // Below the mode's own size (made 4:3) one-pixel lines would fall between output pixels.
         const OutputSize smallest =
             SmallestWholePicture({screen.Pixels->Width(), screen.Pixels->Height()});
-        SDL_SetWindowMinimumSize(window_.get(), smallest.Width, smallest.Height);
+        // Each setting costs SDL several round trips to the X server; the detecting opening and
+        // the profile's opening usually ask for the same size.
+        if (smallest.Width != smallest_.Width || smallest.Height != smallest_.Height) {
+            SDL_SetWindowMinimumSize(window_.get(), smallest.Width, smallest.Height);
+            smallest_ = smallest;
+        }
         layout_.reset();
         whole_ = true;
         changed_ = {};
@@ -287,6 +311,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     ScreenImage screen_;
     std::optional<Layout> layout_;
     OutputSize surface_size_;
+    OutputSize smallest_;
     PixelRect changed_;
     bool whole_ = false;
     bool shown_ = false;
@@ -305,7 +330,18 @@ std::unique_ptr<Display> OpenWindow() {
     // locale's compose table at start-up would cost more than a third of the time to the first
     // picture. A table the user names is still read.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    if (!StartVideo()) {
+    // Where there is no session bus, forking to look for one was a millisecond of the time to the
+    // first picture; an address that no bus has ends the search at once. The environment is put
+    // back afterwards, so programs started later still look for themselves.
+    const bool no_bus = NoSessionBus();
+    if (no_bus) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    const bool started = StartVideo();
+    if (no_bus) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    if (!started) {
         return nullptr;
     }
     const OutputSize size = WindowSize();

@@ -4,6 +4,7 @@
 # with xwd, are the saved screen scaled, at its first size and after a resize; the window may not
 # be made smaller than the size that keeps every line; a key typed into it ends the clock with
 # exit code 0, an extended key does too, and the terminal's settings are the same afterwards.
+# With no session bus named in the environment, the clock does not run dbus-launch to find one.
 # Usage: clock_window_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -22,6 +23,17 @@ trap cleanup EXIT
 start_test_display 141 190 "$work/xvfb.log"
 
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
+
+# libdbus runs its own folder's dbus-launch first and the one on PATH only when that is missing,
+# so the stand-in below is reached only on a machine without it.
+mkdir -p "$work/path"
+printf '#!/bin/sh\ntouch "%s/dbus-launch-ran"\nexit 1\n' "$work" >"$work/path/dbus-launch"
+chmod +x "$work/path/dbus-launch"
+watch_dbus_launch=1
+if [[ -e /usr/bin/dbus-launch ]]; then
+    watch_dbus_launch=0
+    echo "dbus-launch is installed: whether the clock runs it is not checked here"
+fi
 
 # Width and height of a PNG, from its header.
 png_size() {
@@ -52,7 +64,8 @@ run_build() {
 cd '$work'
 stty -g >'$out/before'
 status=0
-STN_SCREENSHOT='$out/shot.png' '$bin/stnclock-$build' ZT 2>'$out/stderr' || status=\$?
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
+PATH='$work/path':\$PATH STN_SCREENSHOT='$out/shot.png' '$bin/stnclock-$build' ZT 2>'$out/stderr' || status=\$?
 echo "\$status" >'$out/rc'
 stty -g >'$out/after'
 SCRIPT
@@ -94,6 +107,9 @@ SCRIPT
         fail "$build: terminal settings changed: $(cat "$out/before") -> $(cat "$out/after")"
     [[ "$(png_size "$out/shot.png")" == "$size" ]] ||
         fail "$build: the screen was $(png_size "$out/shot.png"), not $size"
+    if ((watch_dbus_launch)) && [[ -e "$work/dbus-launch-ran" ]]; then
+        fail "$build: with no session bus the clock ran dbus-launch to look for one"
+    fi
     check_picture "$build" "at its first size" "$out/window.xwd" "$out/shot.png"
     check_picture "$build" "resized to 1100x500" "$out/resized.xwd" "$out/shot.png"
     tmux -L "$socket" kill-server 2>/dev/null || true
