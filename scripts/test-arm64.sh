@@ -34,8 +34,13 @@ cmake --build --preset arm64 -j "$jobs"
 #   back with fg; the emulated program stays stopped after fg (the emulator's own handling of
 #   the stop signals), so the case waits for a screen that never comes. Its other cases (TERMs,
 #   early end of input, UTF-8 keys, a closed pipe, a file size limit) are the native run's.
+# - The sound server cases through PipeWire's own protocol (PipeWireNative): the emulated
+#   program's stream never reaches the server (tried also with libpipewire-0.3-0:arm64 and
+#   libspa-0.2-modules:arm64 installed), so nothing is heard. The same tunes through PulseAudio and through PipeWire's
+#   PulseAudio service run under emulation.
 left_out='ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process'
 left_out+='|desktop_menu_process|clock_time_step_process|setup_terminal_cases_process'
+left_out+='|Servers/.*/PipeWireNative.*'
 ctest --preset arm64 -E "^($left_out)\$"
 
 cmake --preset release >/dev/null
