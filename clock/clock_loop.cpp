@@ -17,9 +17,7 @@ constexpr std::uint16_t kClearDelayMs = 900;
 
 // `shown`: what the face shows since its last clear, empty texts for a clear face.
 bool ShowsOtherTexts(const ClockFaceTexts& shown, const ClockFaceTexts& texts) {
-    return !shown.TimeText.Empty() &&
-           !(shown.TimeText == texts.TimeText && shown.WeekdayText == texts.WeekdayText &&
-             shown.DateText == texts.DateText);
+    return !shown.TimeText.Empty() && shown != texts;
 }
 
 }  // namespace
@@ -29,9 +27,7 @@ void RunClockLoop() {
     // The first pass comes before any wait, so the banner and the first face are shown together
     // as the first picture. After it, KeyPressed sleeps until just past the next whole second
     // when no key waits, so each pass reads a new second and the loop costs no CPU in between.
-    bool first_pass = true;
-    while (first_pass || !KeyPressed()) {
-        first_pass = false;
+    do {
         std::uint16_t hundredths = 0;
         GetTime(Reading.Hour, Reading.Minute, Reading.Second, hundredths);
         GetDate(Reading.Year, Reading.Month, Reading.Day, Reading.DayOfWeek);
@@ -58,5 +54,5 @@ void RunClockLoop() {
             TraceClear();
             shown = ClockFaceTexts{};
         }
-    }
+    } while (!KeyPressed());
 }

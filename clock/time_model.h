@@ -22,6 +22,8 @@ struct ClockFaceTexts {
     Text TimeText;
     Text WeekdayText;
     Text DateText;
+
+    bool operator==(const ClockFaceTexts&) const = default;
 };
 
 // The farthest that local time and UTC can be apart, in whole hours. A hand-edited station file

@@ -19,10 +19,8 @@ out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
-# The build machine's own one unless STN_FAKETIME_LIBRARY names another: libraries for other
-# architectures may be installed beside it.
-faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
-[[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
+source "$root/scripts/faketime.bash"
+faketime_library="$(faketime_library libfaketime.so.1)"
 
 for build in vga ega cga; do
     shot="$out/stnclock-$build.png"

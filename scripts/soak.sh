@@ -15,9 +15,8 @@ hours="${3:-48}"
 bin="$(cd "${4:-$root/build/release/bin}" && pwd)"
 start="2026-02-27 23:58:00"
 alarm="0001"
-# The build machine's own one unless STN_FAKETIME_LIBRARY names another, as for the screenshots.
-faketime_library="${STN_FAKETIME_LIBRARY:-/usr/lib/$(gcc -dumpmachine)/faketime/libfaketime.so.1}"
-[[ -e $faketime_library ]] || { echo "libfaketime not found: $faketime_library" >&2; exit 1; }
+source "$root/scripts/faketime.bash"
+faketime_library="$(faketime_library libfaketime.so.1)"
 
 work="$(mktemp -d)"
 clock_pid=""

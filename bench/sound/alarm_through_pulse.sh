@@ -9,8 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/bench/process_figures.bash"
 load="${1:-idle}"
 bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
-faketime_library="/usr/lib/$(gcc -dumpmachine)/faketime/libfaketimeMT.so.1"
-[[ -e "$faketime_library" ]] || { echo "libfaketime not found: install faketime" >&2; exit 1; }
+source "$root/scripts/faketime.bash"
+faketime_library="$(faketime_library libfaketimeMT.so.1)"
 work="$(mktemp -d)"
 chmod 700 "$work"
 pids=()

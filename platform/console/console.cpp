@@ -160,10 +160,6 @@ void ResetConsoleState() {
     Screen().Clear();
 }
 
-}  // namespace platform
-
-namespace platform {
-
 void AtInputEnd(void (*action)()) {
     console_keys.SetInputEndAction(action);
 }

@@ -32,9 +32,9 @@ volatile std::sig_atomic_t continue_pending = 0;
 // handler never reads a half-written one.
 int give_back_fd = -1;
 termios give_back_settings{};
-volatile std::sig_atomic_t have_give_back_settings = 0;
 termios take_over_settings{};
-volatile std::sig_atomic_t have_take_over_settings = 0;
+// Set once both settings above are filled.
+volatile std::sig_atomic_t have_terminal_settings = 0;
 // Whether the program took the terminal over (until it gives it back at its end), and whether it
 // holds it now: not between a stop and a SIGCONT in the foreground.
 volatile std::sig_atomic_t terminal_taken = 0;
@@ -74,7 +74,7 @@ void GiveBackFromSignal() {
         [[maybe_unused]] const ssize_t written =
             write(STDOUT_FILENO, reset_sequences[index].data(), reset_sequence_lengths[index]);
     }
-    if (have_give_back_settings != 0) {
+    if (have_terminal_settings != 0) {
         tcsetattr(give_back_fd, TCSANOW, &give_back_settings);
     }
     terminal_held = 0;
@@ -121,23 +121,9 @@ void OnStopSignal(int signal_number) {
     errno = saved_errno;
 }
 
-// Only a program in the terminal's foreground may set its modes; one continued in the background
-// takes it over when it is brought forward.
-bool TakeTerminalAgain() {
-    const int tty_fd = have_take_over_settings != 0 ? give_back_fd : STDOUT_FILENO;
-    if (terminal_taken == 0 || terminal_held != 0 || tcgetpgrp(tty_fd) != getpgrp()) {
-        return false;
-    }
-    if (have_take_over_settings != 0) {
-        tcsetattr(tty_fd, TCSANOW, &take_over_settings);
-    }
-    terminal_held = 1;
-    return true;
-}
-
 void OnContinue(int) {
     const int saved_errno = errno;
-    TakeTerminalAgain();
+    RetakeTerminal();
     continue_pending = 1;
     WakeUp();
     errno = saved_errno;
@@ -215,8 +201,7 @@ void SetSignalGiveBack(int tty_fd, const termios& original, const termios& taken
     give_back_fd = tty_fd;
     give_back_settings = original;
     take_over_settings = taken_over;
-    have_give_back_settings = 1;
-    have_take_over_settings = 1;
+    have_terminal_settings = 1;
     HoldTerminal();
 }
 
@@ -229,8 +214,18 @@ bool TerminalHeld() {
     return terminal_held != 0;
 }
 
+// Only a program in the terminal's foreground may set its modes; one continued in the background
+// takes it over when it is brought forward. Called from the SIGCONT handler too.
 bool RetakeTerminal() {
-    return TakeTerminalAgain();
+    const int tty_fd = have_terminal_settings != 0 ? give_back_fd : STDOUT_FILENO;
+    if (terminal_taken == 0 || terminal_held != 0 || tcgetpgrp(tty_fd) != getpgrp()) {
+        return false;
+    }
+    if (have_terminal_settings != 0) {
+        tcsetattr(tty_fd, TCSANOW, &take_over_settings);
+    }
+    terminal_held = 1;
+    return true;
 }
 
 void ReleaseTerminal() {

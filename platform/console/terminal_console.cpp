@@ -154,7 +154,7 @@ class TerminalConsole final : public ConsoleBackend {
         HoldTerminal();
         input_is_raw_ = input_is_terminal_ && MakeInputRaw(original_input_);
         WriteAll(keypad_on_);
-        UpdateSignalResetSequence();
+        UpdateSignalResetSequence(FreshRow());
     }
 
     void Written(std::string_view) override {}
@@ -181,8 +181,9 @@ class TerminalConsole final : public ConsoleBackend {
             out += bell_;
         }
         WriteAll(out);
-        if (drawn_ && Screen().FreshLineRow() != reset_row_) {
-            UpdateSignalResetSequence();
+        const int fresh_row = FreshRow();
+        if (drawn_ && fresh_row != reset_row_) {
+            UpdateSignalResetSequence(fresh_row);
         }
     }
 
@@ -205,7 +206,7 @@ class TerminalConsole final : public ConsoleBackend {
         if (!TerminalHeld()) {
             return;  // given back when the program was stopped, and not taken again
         }
-        const std::string reset = ResetSequence();
+        const std::string reset = ResetSequence(FreshRow());
         WriteAll(reset);
         if (input_is_raw_) {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &original_input_);
@@ -272,7 +273,7 @@ class TerminalConsole final : public ConsoleBackend {
     // again.
     void Redraw() {
         QuerySize();
-        UpdateSignalResetSequence();
+        UpdateSignalResetSequence(FreshRow());
         known_rows_.reset();
         if (!drawn_) {
             return;
@@ -345,12 +346,11 @@ class TerminalConsole final : public ConsoleBackend {
     // What gives the terminal back at the end: attributes and keypad as they were, the cursor shown
     // and on a line of its own below what the program wrote, so that the shell's prompt never
     // lands inside the screen.
-    std::string ResetSequence() {
+    std::string ResetSequence(int fresh_row) {
         std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
         if (!drawn_) {
             return sequence;
         }
-        const int fresh_row = Screen().FreshLineRow();
         if (fresh_row <= rows_) {
             sequence += WithParameters(cursor_address_, fresh_row - 1, 0);
         } else {
@@ -360,10 +360,13 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     // What a signal handler sends when it must end or stop the program at once.
-    void UpdateSignalResetSequence() {
-        SetSignalResetSequence(ResetSequence());
-        reset_row_ = drawn_ ? Screen().FreshLineRow() : -1;
+    void UpdateSignalResetSequence(int fresh_row) {
+        SetSignalResetSequence(ResetSequence(fresh_row));
+        reset_row_ = fresh_row;
     }
+
+    // The row below what the program wrote, or -1 before anything is drawn.
+    int FreshRow() { return drawn_ ? Screen().FreshLineRow() : -1; }
 
     void WriteAll(std::string_view bytes) {
         while (!bytes.empty()) {

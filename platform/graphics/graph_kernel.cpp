@@ -83,7 +83,7 @@ void GraphicsKernel::OpenMode(const GraphMode& mode) {
     view_ = {screen_.Bounds(), true};
     colour_ = static_cast<std::uint16_t>(mode.ColourCount - 1);
     style_ = {&BuiltinFont, 1};
-    justification_ = {0, 2};
+    justification_ = TextJustification{};
 }
 
 // With STN_SCREENSHOT=/path/file.png set, the screen is kept as a picture when the display ends.

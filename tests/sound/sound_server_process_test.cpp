@@ -29,6 +29,7 @@ using sound_capture::ProgramRun;
 using sound_server::BusyMachine;
 using sound_server::PrivateSoundServer;
 using sound_server::ServerKind;
+using test_support::PrintTo;
 
 // Every element within a millisecond of its length.
 constexpr std::int64_t kTolerance = sound_measure::kSamplesPerMs;
@@ -41,10 +42,6 @@ struct ServerCase {
     ServerKind Kind;
     const char* AudioDriver;  // empty: SDL's own choice
 };
-
-void PrintTo(const ServerCase& row, std::ostream* out) {
-    *out << row.Name;
-}
 
 const auto kServers =
     ::testing::Values(ServerCase{"PulseAudio", ServerKind::PulseAudio, ""},
@@ -84,10 +81,6 @@ struct LoadCase {
     const char* Name;
     bool Busy;
 };
-
-void PrintTo(const LoadCase& row, std::ostream* out) {
-    *out << row.Name;
-}
 
 class SoundServerTuneTest : public SoundServerTest,
                             public ::testing::WithParamInterface<std::tuple<ServerCase, LoadCase>> {

@@ -6,7 +6,6 @@
 // row of kAccountCases, and a row that does not fit the account at hand is skipped with its
 // reason, so no case quietly becomes one that only root runs.
 
-#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -56,12 +55,6 @@ inline std::string SkipReason(Account account) {
 // The owner a file gets when the row's program creates it.
 inline uid_t ProgramUser(Account account) {
     return SwitchesUser(account) ? kNobodyUser : geteuid();
-}
-
-// Makes the calling process `nobody`, with no supplementary groups. For a child about to run
-// the program under test.
-inline bool BecomeNobody() {
-    return setgroups(0, nullptr) == 0 && setgid(kNobodyGroup) == 0 && setuid(kNobodyUser) == 0;
 }
 
 // The words before a shell command that run it as the row's account.
