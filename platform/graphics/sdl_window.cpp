@@ -19,6 +19,7 @@
 #include "platform/graphics/display.h"
 #include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/graphics/x11_exposes.h"
 #include "platform/input/key_input.h"
 
 namespace platform::graphics {
@@ -93,7 +94,7 @@ SDL_Rect ToSdl(const PixelRect& area) {
 class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
-        : window_(std::move(window)) {
+        : window_(std::move(window)), exposes_(window_.get()) {
         SDL_StartTextInput();
         platform::SetWindowKeySource(this);
     }
@@ -172,18 +173,12 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         std::array<std::uint32_t, kMostColours> Colours{};
     };
 
+    // The window stays hidden until the first picture, so the detecting opening and the
+    // profile's opening show one window at the profile's mode. The picture is sent as soon as the
+    // window is mapped; the events of showing it are taken afterwards (FirstPictureExposes).
     void ShowFirstTime() {
-        // The window stays hidden until the first picture, so the detecting opening and the
-        // profile's opening show one window at the profile's mode.
         SDL_ShowWindow(window_.get());
         shown_ = true;
-        // The expose and resize that showing the window causes are taken now, before the first
-        // picture, so they do not send the same picture a second time.
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) {
-            Handle(event);
-        }
     }
 
     // The surface is made again after a resize; the layout follows it.
@@ -271,6 +266,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
             SDL_BlitSurface(staging_.get(), &sent, layout_->Surface, &copied);
         }
         if (!drawn.Empty() || whole_) {
+            exposes_.PictureSending();
             SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
         }
         whole_ = false;
@@ -286,10 +282,13 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
             case SDL_WINDOWEVENT:
                 // Only a window that lost its picture or changed size needs it sent again; focus
                 // and pointer events change nothing on the screen.
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                if ((event.window.event == SDL_WINDOWEVENT_EXPOSED && !exposes_.LatestCovered()) ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     whole_ = true;
                 }
+                break;
+            case SDL_SYSWMEVENT:
+                exposes_.Note(*event.syswm.msg);
                 break;
             case SDL_TEXTINPUT:
                 for (std::uint8_t code : TranslateTextInput(event.text.text)) {
@@ -307,6 +306,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     }
 
     std::unique_ptr<SDL_Window, WindowCloser> window_;
+    FirstPictureExposes exposes_;
     std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
     std::optional<Layout> layout_;
