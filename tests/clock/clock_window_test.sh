@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs each clock build in a real terminal (a private tmux server) with a real X server (Xvfb):
 # one window appears, with no GL library loaded into the clock; the window's pixels, read back
-# with xwd, are the saved screen scaled, at its first size and after a resize; the window may not
-# be made smaller than the size that keeps every line; a key typed into it ends the clock with
-# exit code 0, an extended key does too, and the terminal's settings are the same afterwards.
+# with xwd, are the saved screen scaled, at its first size, after a resize and after being hidden
+# and shown again; the window may not be made smaller than the size that keeps every line; a key
+# typed into it ends the clock with exit code 0, an extended key does too, and the terminal's
+# settings are the same afterwards.
 # With no session bus named in the environment, the clock does not run dbus-launch to find one.
 # Usage: clock_window_test.sh BIN_DIR
 set -euo pipefail
@@ -93,6 +94,12 @@ SCRIPT
     xdotool windowsize --sync "$window" 1100 500
     sleep 1
     xwd -silent -id "$window" >"$out/resized.xwd"
+    # Hidden and shown again, the window has lost its picture: the X server's expose, made long
+    # after the first picture, must bring it back.
+    xdotool windowunmap --sync "$window"
+    xdotool windowmap --sync "$window"
+    sleep 1
+    xwd -silent -id "$window" >"$out/shown-again.xwd"
 
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers "$key"
@@ -112,13 +119,15 @@ SCRIPT
     fi
     check_picture "$build" "at its first size" "$out/window.xwd" "$out/shot.png"
     check_picture "$build" "resized to 1100x500" "$out/resized.xwd" "$out/shot.png"
+    check_picture "$build" "hidden and shown again" "$out/shown-again.xwd" "$out/shot.png"
     tmux -L "$socket" kill-server 2>/dev/null || true
     # The server ends after answering; the next build's session must not reach the one going.
     for _ in $(seq 50); do
         tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
         sleep 0.1
     done
-    echo "$build: one window without GL, the screen scaled in it before and after a resize," \
+    echo "$build: one window without GL, the screen scaled in it before and after a resize and" \
+        "after being hidden," \
         "ended by $key with exit code 0, terminal as before"
 }
 
