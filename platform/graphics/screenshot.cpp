@@ -1,48 +1,109 @@
 #include "platform/graphics/screenshot.h"
 
+#include <dlfcn.h>
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::graphics {
 namespace {
+
+// libpng is opened when the first screenshot is written, not linked: linked, it and zlib would be
+// loaded at every start of the clock, a share of the time to its first picture, for a picture
+// most runs never take. The file is the one of the headers the program was built with.
+static_assert(PNG_LIBPNG_VER_DLLNUM == 16 && PNG_LIBPNG_VER_SONUM == 16);
+constexpr const char* kPngLibrary = "libpng16.so.16";
+
+struct PngCalls {
+    decltype(&png_create_write_struct) CreateWriteStruct = nullptr;
+    decltype(&png_create_info_struct) CreateInfoStruct = nullptr;
+    decltype(&png_destroy_write_struct) DestroyWriteStruct = nullptr;
+    decltype(&png_set_longjmp_fn) SetLongjmpFn = nullptr;
+    decltype(&png_init_io) InitIo = nullptr;
+    decltype(&png_set_IHDR) SetIhdr = nullptr;
+    decltype(&png_write_info) WriteInfo = nullptr;
+    decltype(&png_write_row) WriteRow = nullptr;
+    decltype(&png_write_end) WriteEnd = nullptr;
+};
+
+template <typename Call>
+bool Find(void* library, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+std::optional<PngCalls> LoadPng() {
+    void* library = dlopen(kPngLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    PngCalls calls;
+    if (Find(library, "png_create_write_struct", calls.CreateWriteStruct) &&
+        Find(library, "png_create_info_struct", calls.CreateInfoStruct) &&
+        Find(library, "png_destroy_write_struct", calls.DestroyWriteStruct) &&
+        Find(library, "png_set_longjmp_fn", calls.SetLongjmpFn) &&
+        Find(library, "png_init_io", calls.InitIo) &&
+        Find(library, "png_set_IHDR", calls.SetIhdr) &&
+        Find(library, "png_write_info", calls.WriteInfo) &&
+        Find(library, "png_write_row", calls.WriteRow) &&
+        Find(library, "png_write_end", calls.WriteEnd)) {
+        return calls;  // the library stays open for the program's life
+    }
+    dlclose(library);
+    return std::nullopt;
+}
+
+// Opened once; none when the library is missing.
+const PngCalls* Png() {
+    static const std::optional<PngCalls> calls = LoadPng();
+    return calls ? &*calls : nullptr;
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // libpng reports failure by jumping back here; nothing with a destructor lives in between.
-bool WritePng(std::FILE* file, const ScreenImage& screen, std::vector<png_byte>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool WritePng(const PngCalls& png_calls, std::FILE* file, const ScreenImage& screen,
+              std::vector<png_byte>& rows) {
+    png_structp png = png_calls.CreateWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_infop info = png_calls.CreateInfoStruct(png);
+    // What png_jmpbuf does through the linked library.
+    if (info == nullptr ||
+        setjmp(*png_calls.SetLongjmpFn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+        png_calls.DestroyWriteStruct(&png, &info);
         return false;
     }
     const int width = screen.Pixels->Width();
     const int height = screen.Pixels->Height();
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    png_calls.InitIo(png, file);
+    png_calls.SetIhdr(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                      8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                      PNG_FILTER_TYPE_DEFAULT);
+    png_calls.WriteInfo(png, info);
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, rows.data() + static_cast<std::size_t>(y) * stride);
+        png_calls.WriteRow(png, rows.data() + static_cast<std::size_t>(y) * stride);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    png_calls.WriteEnd(png, nullptr);
+    png_calls.DestroyWriteStruct(&png, &info);
     return true;
 }
 
 }  // namespace
 
 bool SaveScreenshot(const std::string& path, const ScreenImage& screen) {
+    const PngCalls* png_calls = Png();
+    if (png_calls == nullptr) {
+        return false;
+    }
     const std::uint8_t* pixels = screen.Pixels->Pixels();
     const std::size_t count = static_cast<std::size_t>(screen.Pixels->Width()) *
                               static_cast<std::size_t>(screen.Pixels->Height());
@@ -60,7 +121,7 @@ bool SaveScreenshot(const std::string& path, const ScreenImage& screen) {
         if (!file) {
             return false;
         }
-        written = WritePng(file.get(), screen, rows) && std::fflush(file.get()) == 0;
+        written = WritePng(*png_calls, file.get(), screen, rows) && std::fflush(file.get()) == 0;
         written = std::fclose(file.release()) == 0 && written;
     }
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
