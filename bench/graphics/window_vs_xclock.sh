@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The clock's window beside `xclock -update 1`, in one run on one Xvfb, each figure also as a ratio
 # to xclock's:
-#   - start-up to the first picture, five runs each, interleaved (first_frame: from the fork to
-#     the first window showing more than one colour, the same outside measure for both);
+#   - start-up to the first picture, five runs each (or STN_STARTUP_RUNS), interleaved
+#     (first_frame: from the fork to the first window showing more than one colour, the same
+#     outside measure for both);
 #   - idle CPU over 120 s holding two changes of minute, peak memory (VmHWM), private memory
 #     (Private_Clean + Private_Dirty of smaps_rollup) and threads;
 #   - CPU per presented frame at a change of minute (the clock presents two then: the cleared face
@@ -12,6 +13,8 @@
 #   - mean CPU per clock with 1, 4 and 16 clocks and as many xclocks at once, over 60 s.
 # CPU is read in nanoseconds from /proc/PID/schedstat, not in ticks.
 # Usage: bench/graphics/window_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+# STN_STARTUP_RUNS sets the start-up runs of each program (default 5): on a loaded machine one run
+# can take twice another, and more runs steady the medians.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$root/scripts/xvfb.sh"
@@ -19,7 +22,7 @@ source "$root/bench/process_figures.bash"
 build="${1:-vga}"
 bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 clock="$bin/stnclock-$build"
-startup_runs=5
+startup_runs="${STN_STARTUP_RUNS:-5}"
 idle_seconds=120
 crowd_seconds=60
 work="$(mktemp -d)"
