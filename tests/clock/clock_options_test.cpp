@@ -9,6 +9,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 struct OptionsCase {
     const char* Name;
     const char* CommandLine;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 enum class Mode { TwelveHour, Military, Zulu };
 
 ClockOptions OptionsFor(Mode mode) {

@@ -23,6 +23,7 @@ using platform::graphics::PictureScaler;
 using platform::graphics::PixelRect;
 using platform::graphics::PixelTarget;
 using platform::graphics::ScreenImage;
+using test_support::PrintTo;
 
 std::size_t PixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
