@@ -31,7 +31,8 @@ class KeyReader {
 
     // Standard input has ended (end of file, or closed): no key comes from it any more.
     bool Ended() const { return ended_; }
-    // Whether standard input was a terminal when the reader was made; it stays the same file.
+    // Whether standard input is a terminal, as found when the reader was made: the program never
+    // puts another file in its place.
     bool InputIsTerminal() const { return input_is_terminal_; }
     // What WaitForKeys would sleep on: standard input while it may be read, and the wake pipe.
     std::vector<int> WatchedFds() const;
