@@ -58,6 +58,7 @@ TEST(StnprepHangUp, ATerminalThatHangsUpEndsTheInputAndNoFileIsWritten) {
         }
     }
     std::vector<char*> environment;
+    environment.reserve(settings.size() + 1);
     for (std::string& setting : settings) {
         environment.push_back(setting.data());
     }
