@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
-#include "tests/support/tmux_terminal.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
