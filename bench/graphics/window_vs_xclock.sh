@@ -16,28 +16,18 @@
 # STN_STARTUP_RUNS sets the start-up runs of each program (default 5): on a loaded machine one run
 # can take twice another, and more runs steady the medians.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
-source "$root/bench/process_figures.bash"
 build="${1:-vga}"
-bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
+start_bench_session "${2-}"
+trap end_bench_session EXIT
 clock="$bin/stnclock-$build"
 startup_runs="${STN_STARTUP_RUNS:-5}"
 idle_seconds=120
 crowd_seconds=60
-work="$(mktemp -d)"
-xvfb_pid=""
 pids=()
-cleanup() {
-    for pid in "${pids[@]}" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 start_xvfb 341 390 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
-cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 cd "$work"
 machine_line
 echo "build: stnclock-$build; X server: Xvfb 1280x1024x24, no window manager"
