@@ -47,6 +47,7 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
                                                {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
                                                {"FAKETIME", kFakeStart},
                                                {"DONT_FAKE_MONOTONIC", "1"},
+                                               sound_capture::NoFakedFileTimes(),
                                                sound_capture::PreloadSanitizerOptions()});
         return sound_capture::RunProgram({(bin_dir_ / "stnclock-vga").string(), alarm}, environment,
                                          dir_, run_for);

@@ -175,11 +175,8 @@ class ClockThroughServerTest : public SoundServerCaseTest {
                                                // The speaker's waits and SDL's audio pacing
                                                // run on the real monotonic clock.
                                                {"DONT_FAKE_MONOTONIC", "1"},
+                                               sound_capture::NoFakedFileTimes(),
                                                sound_capture::PreloadSanitizerOptions()});
-        // Under LeakSanitizer the debug clock aborts at its exit ("The futex facility returned an
-        // unexpected error code") in this run through PulseAudio, though not when the same steps
-        // are run by hand; not yet understood, so this run leaves the leak check out.
-        environment.back().second += ":detect_leaks=0";
         return sound_capture::StartProgram({(bin_dir_ / "stnclock-vga").string(), "0730"},
                                            environment, dir_, dir_ / "program-output.txt");
     }
