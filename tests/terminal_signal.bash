@@ -5,7 +5,7 @@
 # The caller sets `work` (a scratch folder) and `socket` (the tmux server's name).
 # shellcheck disable=SC2154
 
-source "$(dirname "${BASH_SOURCE[0]}")/process_test.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/terminal_pane.bash"
 
 # Runs the command line in the terminal, from `folder`; then waits until `ready` (a shell command)
 # succeeds (the session is named "signal"), sends the signal, checks the end and prints a line
@@ -53,6 +53,6 @@ SCRIPT
         fail "$signal: $(cat "$out/status"), not exit $((128 + number)): $(cat "$out/stderr")"
     cmp -s "$out/before" "$out/after" ||
         fail "$signal: terminal settings changed: $(cat "$out/before") -> $(cat "$out/after")"
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    close_pane
     echo "$signal: exit code $((128 + number)), terminal as before"
 }

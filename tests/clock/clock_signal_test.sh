@@ -10,7 +10,7 @@ work="$(mktemp -d)"
 socket="stnclock-signal-test-$$"
 xvfb_pid=""
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    close_pane
     if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }

@@ -9,12 +9,12 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../process_test.bash"
+source "$here/../terminal_pane.bash"
 work="$(mktemp -d)"
 socket="stnclock-window-test-$$"
 xvfb_pid=""
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    close_pane
     if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
@@ -112,12 +112,7 @@ SCRIPT
     fi
     check_picture "$build" "at its first size" "$out/window.xwd" "$out/shot.png"
     check_picture "$build" "resized to 1100x500" "$out/resized.xwd" "$out/shot.png"
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    # The server ends after answering; the next build's session must not reach the one going.
-    for _ in $(seq 50); do
-        tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
-        sleep 0.1
-    done
+    close_pane
     echo "$build: one window without GL, the screen scaled in it before and after a resize," \
         "ended by $key with exit code 0, terminal as before"
 }

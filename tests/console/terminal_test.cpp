@@ -19,6 +19,7 @@
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tmux_terminal.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 socket="stnprep-signal-test-$$"
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    close_pane
     if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT

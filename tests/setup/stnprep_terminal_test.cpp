@@ -21,6 +21,7 @@
 #include "tests/support/folder_files.h"
 #include "tests/support/row_name.h"
 #include "tests/support/tmux_terminal.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 

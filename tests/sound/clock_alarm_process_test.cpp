@@ -7,20 +7,22 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/sound/sound_capture.h"
+#include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using sound_capture::ProgramRun;
+using test_support::ProgramRun;
 
 // The clock starts three seconds before 07:30, local time being UTC.
 constexpr const char* kFakeStart = "@2026-12-22 07:29:57";
@@ -40,17 +42,19 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
 
     // The clock with `alarm` on its command line, ended by SIGTERM after `run_for`.
     ProgramRun RunClock(const std::string& alarm, std::chrono::seconds run_for) const {
-        sound_capture::Environment environment = DiskAudio();
+        test_support::Environment environment = DiskAudio();
         environment.insert(environment.end(), {{"TZ", "UTC"},
                                                // Only the wall clock is faked: the speaker's waits
                                                // and SDL's audio pacing run on the monotonic clock.
-                                               {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
                                                {"FAKETIME", kFakeStart},
                                                {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes(),
-                                               sound_capture::PreloadSanitizerOptions()});
-        return sound_capture::RunProgram({(bin_dir_ / "stnclock-vga").string(), alarm}, environment,
-                                         dir_, run_for);
+                                               sound_capture::NoFakedFileTimes()});
+        test_support::ProgramSetup setup =
+            InTestFolder({(bin_dir_ / "stnclock-vga").string(), alarm}, std::move(environment));
+        setup.Preload = STN_FAKETIME_LIBRARY;
+        test_support::StartedProgram clock(setup);
+        std::this_thread::sleep_for(run_for);
+        return test_support::FinishProgram(clock, SIGTERM);
     }
 };
 

@@ -5,24 +5,19 @@
 // by the process tests of the tune driver and of the clock.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/sound_measure.h"
 
 namespace sound_measure {
@@ -38,73 +33,7 @@ namespace sound_capture {
 
 namespace fs = std::filesystem;
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-struct ProgramRun {
-    int ExitCode = -1;
-    std::string Output;  // standard output and standard error together
-    std::chrono::duration<double> Took{0};
-};
-
-// A program started in the background: its process and where its output goes.
-struct StartedProgram {
-    pid_t Process = -1;
-    fs::path OutputFile;
-    std::chrono::steady_clock::time_point Started;
-};
-
-// Starts `argv` (found on PATH when it has no slash) in `dir` with `environment` added, input
-// from /dev/null, its output into `output_file`.
-inline StartedProgram StartProgram(const std::vector<std::string>& argv,
-                                   const Environment& environment, const fs::path& dir,
-                                   const fs::path& output_file) {
-    StartedProgram started{-1, output_file, std::chrono::steady_clock::now()};
-    started.Process = fork();
-    if (started.Process == 0) {
-        if (chdir(dir.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr ||
-            freopen(output_file.c_str(), "w", stdout) == nullptr || dup2(1, 2) < 0) {
-            _exit(126);
-        }
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return started;
-}
-
-// Sends `signal` (none for 0) and waits for the program's end.
-inline ProgramRun FinishProgram(const StartedProgram& started, int signal = 0) {
-    if (signal != 0) {
-        kill(started.Process, signal);
-    }
-    int status = 0;
-    waitpid(started.Process, &status, 0);
-    ProgramRun run;
-    run.Took = std::chrono::steady_clock::now() - started.Started;
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = test_support::FileBytes(started.OutputFile);
-    return run;
-}
-
-// Runs `argv` as StartProgram does and waits for its end; sends it SIGTERM after `run_for` when
-// that is not zero.
-inline ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& environment,
-                             const fs::path& dir, std::chrono::seconds run_for = {}) {
-    const StartedProgram started = StartProgram(argv, environment, dir, dir / "program-output.txt");
-    if (run_for.count() > 0) {
-        std::this_thread::sleep_for(run_for);
-        return FinishProgram(started, SIGTERM);
-    }
-    return FinishProgram(started);
-}
+using test_support::Environment;
 
 // What a Morse decoder hears in the sound: converted to the 16-bit 22050 Hz raw input it reads,
 // with three seconds of silence after, so that it finishes the last character.
@@ -150,14 +79,6 @@ inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t t
     }
 }
 
-// For a built program started with a preloaded time library, which comes before the
-// sanitizer's runtime.
-inline std::pair<std::string, std::string> PreloadSanitizerOptions() {
-    const char* asan_options = std::getenv("ASAN_OPTIONS");
-    const std::string inherited = asan_options != nullptr ? std::string(asan_options) + ":" : "";
-    return {"ASAN_OPTIONS", inherited + "verify_asan_link_order=0"};
-}
-
 // For every run on libfaketime: its stat wrappers lock its semaphore, which its own destructor has
 // already closed when a sanitized program's leak check reads files at exit. No test needs faked
 // file times.
@@ -195,6 +116,18 @@ class CaptureTest : public ::testing::Test {
     }
 
     fs::path SoundFile() const { return dir_ / "sound.raw"; }
+
+    // `arguments` run in the test's folder with `added` in their environment; what they write to
+    // standard error joins their output.
+    test_support::ProgramSetup InTestFolder(std::vector<std::string> arguments,
+                                            Environment added) const {
+        test_support::ProgramSetup setup;
+        setup.Arguments = std::move(arguments);
+        setup.Folder = dir_;
+        setup.Added = std::move(added);
+        setup.ErrorsIntoOutput = true;
+        return setup;
+    }
 
     Environment DiskAudio() const {
         return {{"SDL_AUDIODRIVER", "disk"},

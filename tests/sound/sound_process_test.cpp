@@ -5,17 +5,18 @@
 #include <string>
 
 #include "tests/sound/sound_capture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
-using sound_capture::ProgramRun;
-using sound_capture::RunProgram;
+using test_support::ProgramRun;
+using test_support::RunProgram;
 
 using SoundProcessTest = sound_capture::CaptureTest;
 
 TEST_F(SoundProcessTest, TunePlaysWithExactLengthsAndDecodesAsTheMessage) {
     const ProgramRun run =
-        RunProgram({(bin_dir_ / "sound_tune_driver").string()}, DiskAudio(), dir_);
+        RunProgram(InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, DiskAudio()));
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()));
     EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), "IT IS TIME NOW. <SK>");
@@ -25,8 +26,8 @@ class NoDeviceTest : public SoundProcessTest, public ::testing::WithParamInterfa
 
 // Without a working device the program goes on silently and the tune still takes its time.
 TEST_P(NoDeviceTest, TuneIsSilentAndKeepsItsTime) {
-    const ProgramRun run = RunProgram({(bin_dir_ / "sound_tune_driver").string()},
-                                      {{"SDL_AUDIODRIVER", GetParam()}}, dir_);
+    const ProgramRun run = RunProgram(InTestFolder({(bin_dir_ / "sound_tune_driver").string()},
+                                                   {{"SDL_AUDIODRIVER", GetParam()}}));
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output, "");
     EXPECT_GE(run.Took.count(), 20.825);

@@ -11,20 +11,24 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "tests/sound/sound_capture.h"
 #include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wait_until.h"
 
 namespace sound_server {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using sound_capture::Environment;
+using test_support::Environment;
 
 enum class ServerKind { PulseAudio, PipeWire };
 
@@ -71,18 +75,19 @@ class PrivateSoundServer {
             fs::remove(bus_);
             StartDaemon({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                          "--address=unix:path=" + bus_.string()});
-            if (!WaitFor([&] { return fs::exists(bus_); })) {
+            if (!test_support::WaitUntil([&] { return fs::exists(bus_); }, kStartLimit)) {
                 return Failure("the session bus did not start");
             }
             StartDaemon({"pipewire"});
             // Its session manager and its PulseAudio service give up on a server not yet there.
-            if (!WaitFor([&] { return fs::exists(runtime_ / "pipewire-0"); })) {
+            if (!test_support::WaitUntil([&] { return fs::exists(runtime_ / "pipewire-0"); },
+                                         kStartLimit)) {
                 return Failure("PipeWire did not start");
             }
             StartDaemon({"wireplumber"});
             StartDaemon({"pipewire-pulse"});
         }
-        if (!WaitFor([&] { return Pactl("info").ExitCode == 0; })) {
+        if (!test_support::WaitUntil([&] { return Pactl("info").ExitCode == 0; }, kStartLimit)) {
             return Failure("the private sound server did not start");
         }
         if (kind_ == ServerKind::PipeWire &&
@@ -97,28 +102,26 @@ class PrivateSoundServer {
     // one does.
     void Kill(int signal) {
         for (auto daemon = daemons_.rbegin(); daemon != daemons_.rend(); ++daemon) {
-            sound_capture::FinishProgram(*daemon, signal);
+            daemon->End(signal);
         }
         daemons_.clear();
     }
 
     // Records the null sink's monitor, 48 kHz mono float, into `file` until StopRecording.
     void StartRecording(const fs::path& file) {
-        recorder_ = sound_capture::StartProgram(
-            {"parec", "--device=capture.monitor", "--raw", "--format=float32le", "--rate=48000",
-             "--channels=1", file.string()},
-            ClientEnvironment(), dir_, dir_ / "parec.log");
+        recorder_.emplace(dir_ / "parec.log",
+                          Setup({"parec", "--device=capture.monitor", "--raw", "--format=float32le",
+                                 "--rate=48000", "--channels=1", file.string()}));
     }
     void StopRecording() {
-        if (recorder_.Process > 0) {
-            sound_capture::FinishProgram(recorder_, SIGTERM);
-            recorder_.Process = -1;
+        if (recorder_) {
+            recorder_->End(SIGTERM);
+            recorder_.reset();
         }
     }
 
-    sound_capture::ProgramRun Pactl(const std::string& arguments) const {
-        return sound_capture::RunProgram({"sh", "-c", "pactl " + arguments}, ClientEnvironment(),
-                                         dir_);
+    test_support::ProgramRun Pactl(const std::string& arguments) const {
+        return test_support::RunProgram(Setup({"sh", "-c", "pactl " + arguments}));
     }
 
     // The streams playing into the server, but for the recorder's: one line each.
@@ -134,28 +137,46 @@ class PrivateSoundServer {
   private:
     static constexpr const char* kNullSink =
         "sink_name=capture rate=48000 channels=1 format=float32le";
+    // How long each step of a start may take.
+    static constexpr std::chrono::seconds kStartLimit = 10s;
 
-    void StartDaemon(const std::vector<std::string>& argv) {
-        daemons_.push_back(sound_capture::StartProgram(
-            argv, ClientEnvironment(), dir_,
-            dir_ / (argv.front() + "-" + std::to_string(starts_) + ".log")));
+    // A program of the server's, in the background, whose output is kept in `log` once it ends,
+    // so that a failed test's folder holds it.
+    class LoggedProgram {
+      public:
+        LoggedProgram(fs::path log, const test_support::ProgramSetup& setup)
+            : log_(std::move(log)), program_(setup) {}
+
+        std::string OutputSoFar() const { return program_.OutputSoFar(); }
+        void End(int signal) {
+            test_support::WriteFileBytes(log_,
+                                         test_support::FinishProgram(program_, signal).Output);
+        }
+
+      private:
+        fs::path log_;
+        test_support::StartedProgram program_;
+    };
+
+    // `arguments` as a client of this server, in its folder, errors with the output.
+    test_support::ProgramSetup Setup(std::vector<std::string> arguments) const {
+        test_support::ProgramSetup setup;
+        setup.Arguments = std::move(arguments);
+        setup.Folder = dir_;
+        setup.Added = ClientEnvironment();
+        setup.ErrorsIntoOutput = true;
+        return setup;
     }
 
-    template <typename Ready>
-    static bool WaitFor(Ready ready) {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (ready()) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    void StartDaemon(const std::vector<std::string>& arguments) {
+        daemons_.emplace_back(dir_ / (arguments.front() + "-" + std::to_string(starts_) + ".log"),
+                              Setup(arguments));
     }
 
     ::testing::AssertionResult Failure(const std::string& what) const {
         ::testing::AssertionResult failure = ::testing::AssertionFailure() << what << ":";
         for (const auto& daemon : daemons_) {
-            failure << "\n" << test_support::FileBytes(daemon.OutputFile);
+            failure << "\n" << daemon.OutputSoFar();
         }
         return failure;
     }
@@ -166,29 +187,26 @@ class PrivateSoundServer {
     fs::path socket_;
     fs::path bus_;
     int starts_ = 0;
-    std::vector<sound_capture::StartedProgram> daemons_;
-    sound_capture::StartedProgram recorder_;
+    // Not a vector: a started program stays where it was made, for the thread reading its output.
+    std::deque<LoggedProgram> daemons_;
+    std::optional<LoggedProgram> recorder_;
 };
 
-// Busy loops on every CPU while it lives, as a desktop under full load.
+// Busy loops on every CPU while it lives, as a desktop under full load; each loop is killed as
+// its owner goes.
 class BusyMachine {
   public:
     explicit BusyMachine(const fs::path& dir) {
+        test_support::ProgramSetup loop;
+        loop.Arguments = {"sh", "-c", "while :; do :; done"};
+        loop.Folder = dir;
         for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i) {
-            loops_.push_back(sound_capture::StartProgram({"sh", "-c", "while :; do :; done"}, {},
-                                                         dir, "/dev/null"));
-        }
-    }
-    BusyMachine(const BusyMachine&) = delete;
-    BusyMachine& operator=(const BusyMachine&) = delete;
-    ~BusyMachine() {
-        for (const auto& loop : loops_) {
-            sound_capture::FinishProgram(loop, SIGKILL);
+            loops_.emplace_back(loop);
         }
     }
 
   private:
-    std::vector<sound_capture::StartedProgram> loops_;
+    std::deque<test_support::StartedProgram> loops_;
 };
 
 }  // namespace sound_server

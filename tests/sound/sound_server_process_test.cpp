@@ -15,21 +15,23 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "tests/sound/sound_capture.h"
 #include "tests/sound/sound_server.h"
+#include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using sound_capture::Environment;
-using sound_capture::ProgramRun;
 using sound_server::BusyMachine;
 using sound_server::PrivateSoundServer;
 using sound_server::ServerKind;
+using test_support::Environment;
 using test_support::PrintTo;
+using test_support::ProgramRun;
 
 // Every element within a millisecond of its length.
 constexpr std::int64_t kTolerance = sound_measure::kSamplesPerMs;
@@ -68,9 +70,8 @@ class SoundServerTest : public sound_capture::CaptureTest {
         return environment;
     }
 
-    ProgramRun PlayTune() const {
-        return sound_capture::RunProgram({(bin_dir_ / "sound_tune_driver").string()},
-                                         ProgramEnvironment(), dir_);
+    test_support::ProgramSetup TuneDriver() const {
+        return InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, ProgramEnvironment());
     }
 
     ServerCase server_case_{};
@@ -94,7 +95,7 @@ TEST_P(SoundServerTuneTest, EveryElementIsHeardWithinAMillisecondAndDecodes) {
         load.emplace(dir_);
     }
     server_->StartRecording(SoundFile());
-    const ProgramRun run = PlayTune();
+    const ProgramRun run = test_support::RunProgram(TuneDriver());
     load.reset();
     std::this_thread::sleep_for(2s);  // what the server still holds reaches the monitor
     server_->StopRecording();
@@ -127,12 +128,10 @@ using ServerLostTest = SoundServerCaseTest;
 // The server dies in the middle of the tune: the tune keeps its time, silently, and the program
 // says nothing.
 TEST_P(ServerLostTest, DuringTheTuneLeavesItsTimingAlone) {
-    const sound_capture::StartedProgram tune =
-        sound_capture::StartProgram({(bin_dir_ / "sound_tune_driver").string()},
-                                    ProgramEnvironment(), dir_, dir_ / "program-output.txt");
+    test_support::StartedProgram tune(TuneDriver());
     std::this_thread::sleep_for(5s);
     server_->Kill(SIGKILL);
-    const ProgramRun run = sound_capture::FinishProgram(tune);
+    const ProgramRun run = test_support::FinishProgram(tune);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output, "");
     EXPECT_GE(run.Took.count(), 20.825);
@@ -165,20 +164,20 @@ class ClockThroughServerTest : public SoundServerCaseTest {
         std::ofstream(TimeFile()) << (offset >= 0 ? "+" : "") << offset << "\n";
     }
 
-    sound_capture::StartedProgram StartClock() const {
+    test_support::ProgramSetup Clock() const {
         Environment environment = ProgramEnvironment();
         environment.insert(environment.end(), {{"TZ", "UTC"},
                                                {"SDL_VIDEODRIVER", "dummy"},
-                                               {"LD_PRELOAD", STN_FAKETIME_LIBRARY},
                                                {"FAKETIME_TIMESTAMP_FILE", TimeFile().string()},
                                                {"FAKETIME_NO_CACHE", "1"},
                                                // The speaker's waits and SDL's audio pacing
                                                // run on the real monotonic clock.
                                                {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes(),
-                                               sound_capture::PreloadSanitizerOptions()});
-        return sound_capture::StartProgram({(bin_dir_ / "stnclock-vga").string(), "0730"},
-                                           environment, dir_, dir_ / "program-output.txt");
+                                               sound_capture::NoFakedFileTimes()});
+        test_support::ProgramSetup setup =
+            InTestFolder({(bin_dir_ / "stnclock-vga").string(), "0730"}, std::move(environment));
+        setup.Preload = STN_FAKETIME_LIBRARY;
+        return setup;
     }
 
     // One day's alarm as the monitor hears it; the stream must be gone a few seconds after.
@@ -206,7 +205,7 @@ class ClockThroughServerTest : public SoundServerCaseTest {
 
 TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
     SetWallClock(0);
-    const sound_capture::StartedProgram clock = StartClock();
+    test_support::StartedProgram clock(Clock());
     ExpectOneAlarm(dir_ / "first-day.raw");
 
     server_->Kill(SIGKILL);
@@ -214,7 +213,7 @@ TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
     SetWallClock(1);
     ExpectOneAlarm(dir_ / "second-day.raw");
 
-    const ProgramRun run = sound_capture::FinishProgram(clock, SIGTERM);
+    const ProgramRun run = test_support::FinishProgram(clock, SIGTERM);
     EXPECT_EQ(run.ExitCode, kEndedBySigterm) << run.Output;
 }
 

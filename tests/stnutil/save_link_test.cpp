@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/stnutil/save_tool_run.h"
 #include "tests/support/account_cases.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/row_name.h"
@@ -42,12 +43,6 @@ class SaveLinkTest : public ::testing::Test {
         std::error_code ignored;
         fs::permissions(scratch_ / "closed", fs::perms::owner_all, ignored);
         fs::remove_all(scratch_);
-    }
-
-    // Runs the save in `folder`; `prefix` runs it as another user.
-    test_support::ShellRun Save(const fs::path& folder, const std::string& prefix = "") const {
-        return test_support::RunShell("cd '" + folder.string() + "' && " + prefix + "'" +
-                                      tool_.string() + "' Q1ABC General 'Portable station' -5");
     }
 
     fs::path tool_;
@@ -82,7 +77,9 @@ TEST_F(SaveLinkTest, AStrangersLinkInAStickyFolderIsNotFollowed) {
         fs::create_symlink(precious_, shared / kStationFile);
         ASSERT_EQ(lchown((shared / kStationFile).c_str(), row.link_owner, row.link_owner), 0);
 
-        const test_support::ShellRun run = Save(shared);
+        // As the test's own account, the superuser: the account that switches to no other.
+        const test_support::ProgramRun run =
+            save_tool::RunSaveTool(tool_, shared, test_accounts::Account::kOrdinaryUser);
 
         EXPECT_EQ(run.ExitCode, row.exit_code);
         EXPECT_THAT(run.Output, MatchesRegex(row.output));
@@ -114,7 +111,7 @@ TEST_P(SaveLinkAccountTest, ALinkIntoAFolderTheUserMayNotWriteIsRefused) {
     ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
     fs::create_symlink(closed / "station.txt", station / kStationFile);
 
-    const test_support::ShellRun run = Save(station, test_accounts::CommandPrefix(account));
+    const test_support::ProgramRun run = save_tool::RunSaveTool(tool_, station, account);
 
     EXPECT_EQ(run.ExitCode, 5);
     EXPECT_THAT(run.Output, MatchesRegex(kAccessDeniedLine));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/stnutil/save_tool_run.h"
 #include "tests/support/account_cases.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/program_run.h"
@@ -27,19 +28,6 @@ using ::testing::MatchesRegex;
 
 const char* const kStationFile = "CALLSIGN.CFG";
 const char* const kOldBytes = "K0OLD\r\nNovice\r\nOld comment\r\n1\r\n";
-
-// Runs the save tool in `folder`, as the row's account. A file size limit makes the disk take
-// fewer bytes than are written, as a full disk does.
-test_support::ProgramRun RunSaveTool(const std::string& tool, const std::filesystem::path& folder,
-                                     Account account,
-                                     std::optional<rlim_t> file_size_limit = std::nullopt) {
-    test_support::ProgramSetup setup;
-    setup.Arguments = {tool, "Q1ABC", "General", "Portable station", "-5"};
-    setup.Folder = folder;
-    setup.FileSizeLimit = file_size_limit;
-    setup.AsNobody = test_accounts::SwitchesUser(account);
-    return test_support::RunProgram(setup);
-}
 
 // The save runs in its own folder; when it runs as another user, a copy of the tool that user
 // may run sits in a second folder.
@@ -72,7 +60,7 @@ class SaveProcessTest : public ::testing::TestWithParam<AccountCase> {
 
     static Account RowAccount() { return GetParam().Runs; }
     test_support::ProgramRun RunTool(std::optional<rlim_t> file_size_limit = std::nullopt) const {
-        return RunSaveTool(tool_.string(), folder_, RowAccount(), file_size_limit);
+        return save_tool::RunSaveTool(tool_, folder_, RowAccount(), file_size_limit);
     }
 
     void WriteOldFile(mode_t mode) const {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace test_support {
 namespace {
@@ -48,7 +50,63 @@ Pipe OpenPipe() {
     return {ends[0], ends[1]};
 }
 
-void PrepareChild(const ProgramSetup& setup, const Pipe& output, const Pipe& errors) {
+// Everything the child needs, made before the fork: the child of a process with threads (the
+// readers of programs still running) may only make system calls, since a lock that another
+// thread held at the fork, the allocator's say, stays taken in the child.
+class ChildPlan {
+  public:
+    explicit ChildPlan(const ProgramSetup& setup) {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            environment_.emplace_back(*entry);
+        }
+        for (const auto& [name, value] : setup.Added) {
+            Set(name, value);
+        }
+        if (!setup.Preload.empty()) {
+            Set("ASAN_OPTIONS", Get("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            Set("LD_PRELOAD", setup.Preload);
+        }
+        for (std::string& entry : environment_) {
+            environment_pointers_.push_back(entry.data());
+        }
+        environment_pointers_.push_back(nullptr);
+        for (const std::string& argument : setup.Arguments) {
+            arguments_.push_back(const_cast<char*>(argument.c_str()));
+        }
+        arguments_.push_back(nullptr);
+    }
+
+    char** Environment() { return environment_pointers_.data(); }
+    char** Arguments() { return arguments_.data(); }
+
+  private:
+    std::vector<std::string>::iterator Find(const std::string& name) {
+        return std::find_if(
+            environment_.begin(), environment_.end(), [&](const std::string& entry) {
+                return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+                       entry[name.size()] == '=';
+            });
+    }
+    std::string Get(const std::string& name) {
+        const auto found = Find(name);
+        return found == environment_.end() ? "" : found->substr(name.size() + 1);
+    }
+    void Set(const std::string& name, const std::string& value) {
+        const auto found = Find(name);
+        if (found == environment_.end()) {
+            environment_.push_back(name + "=" + value);
+        } else {
+            *found = name + "=" + value;
+        }
+    }
+
+    std::vector<std::string> environment_;  // NAME=VALUE
+    std::vector<char*> environment_pointers_;
+    std::vector<char*> arguments_;
+};
+
+[[noreturn]] void RunChild(const ProgramSetup& setup, ChildPlan& plan, const Pipe& output,
+                           const Pipe& errors) {
     const int test_errors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     MoveOnto(test_errors, nothing, STDIN_FILENO);
@@ -67,27 +125,16 @@ void PrepareChild(const ProgramSetup& setup, const Pipe& output, const Pipe& err
             StopChild(test_errors, "limiting the file size");
         }
     }
-    for (const auto& [name, value] : setup.Added) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    if (!setup.Preload.empty()) {
-        const char* inherited = std::getenv("ASAN_OPTIONS");
-        const std::string options =
-            std::string(inherited != nullptr ? inherited : "") + ":verify_asan_link_order=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        setenv("LD_PRELOAD", setup.Preload.c_str(), 1);
-    }
-    std::vector<char*> arguments;
-    for (const std::string& argument : setup.Arguments) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    }
-    arguments.push_back(nullptr);
-    execvp(arguments[0], arguments.data());
-    StopChild(test_errors, arguments[0]);
+    // Set here rather than passed to execvpe, so that the program is looked up on the PATH the
+    // program gets, as the shell does.
+    environ = plan.Environment();
+    execvp(plan.Arguments()[0], plan.Arguments());
+    StopChild(test_errors, plan.Arguments()[0]);
 }
 
 // Reads both pipes until the program and every process it started have closed them.
-void ReadUntilClosed(int output_fd, int errors_fd, std::string& output, std::string& errors) {
+void ReadUntilClosed(int output_fd, int errors_fd, std::mutex& collected, std::string& output,
+                     std::string& errors) {
     std::array<pollfd, 2> open_ends{pollfd{output_fd, POLLIN, 0}, pollfd{errors_fd, POLLIN, 0}};
     const std::array<std::string*, 2> texts{&output, &errors};
     while (open_ends[0].fd >= 0 || open_ends[1].fd >= 0) {
@@ -104,6 +151,7 @@ void ReadUntilClosed(int output_fd, int errors_fd, std::string& output, std::str
             char buffer[4096];
             const ssize_t count = read(open_ends[i].fd, buffer, sizeof buffer);
             if (count > 0) {
+                const std::lock_guard<std::mutex> lock(collected);
                 texts[i]->append(buffer, static_cast<std::size_t>(count));
             } else if (count == 0 || errno != EINTR) {
                 close(open_ends[i].fd);
@@ -117,22 +165,32 @@ void ReadUntilClosed(int output_fd, int errors_fd, std::string& output, std::str
 
 StartedProgram::StartedProgram(const ProgramSetup& setup)
     : started_(std::chrono::steady_clock::now()) {
+    ChildPlan plan(setup);
     const Pipe output = OpenPipe();
     const Pipe errors = OpenPipe();
     process_ = fork();
+    if (process_ < 0) {
+        std::perror("program run: fork");
+        std::abort();
+    }
     if (process_ == 0) {
-        PrepareChild(setup, output, errors);
+        RunChild(setup, plan, output, errors);
     }
     close(output.Write);
     close(errors.Write);
-    reader_ = std::thread(ReadUntilClosed, output.Read, errors.Read, std::ref(output_),
-                          std::ref(errors_));
+    reader_ = std::thread(ReadUntilClosed, output.Read, errors.Read, std::ref(collected_),
+                          std::ref(output_), std::ref(errors_));
 }
 
 StartedProgram::~StartedProgram() {
     if (process_ > 0) {
         FinishProgram(*this, SIGKILL);
     }
+}
+
+std::string StartedProgram::OutputSoFar() const {
+    const std::lock_guard<std::mutex> lock(collected_);
+    return output_;
 }
 
 ProgramRun FinishProgram(StartedProgram& started, int signal) {

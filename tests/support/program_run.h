@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,16 +40,20 @@ struct ProgramRun {
     std::chrono::duration<double> Took{0};
 };
 
-// A program started in the background; its end must be waited for with FinishProgram.
+// A program started in the background, owned: its end is waited for with FinishProgram.
 class StartedProgram {
   public:
     explicit StartedProgram(const ProgramSetup& setup);
-    // A program not yet finished is killed.
+    // A program not yet finished, as when a failed assertion ends the test early, is killed and
+    // reaped, so that it cannot outlive the test that started it.
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     pid_t Process() const { return process_; }
+
+    // What it has written so far, as a daemon's log for a failure's message.
+    std::string OutputSoFar() const;
 
   private:
     friend ProgramRun FinishProgram(StartedProgram& started, int signal);
@@ -56,7 +61,8 @@ class StartedProgram {
     pid_t process_ = -1;
     std::chrono::steady_clock::time_point started_;
     // Pipes rather than files, which a file size limit would cut short; read as the program
-    // writes, so it never waits on a full pipe.
+    // writes, so it never waits on a full pipe. The reader adds to them while a test may look.
+    mutable std::mutex collected_;
     std::string output_;
     std::string errors_;
     std::thread reader_;

@@ -3,16 +3,10 @@
 // A real terminal for tests: a private tmux server whose one pane runs a shell command, with
 // keys typed into it and its screen read back.
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace test_support {
-
-// Asks again every 50 ms until `condition` holds or `limit` has passed; gives the last answer.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::seconds limit = std::chrono::seconds(20));
 
 // `text` as one word for the shell.
 std::string ShellQuote(const std::string& text);
