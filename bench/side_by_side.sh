@@ -5,30 +5,21 @@
 # five); and the alarm tune's timing error (bench_alarm_timing, one tune).
 # Usage: bench/side_by_side.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/bench_session.bash"
 source "$root/scripts/xvfb.sh"
-source "$root/bench/process_figures.bash"
 build="${1:-vga}"
-bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 seconds=60
 settle_seconds=5
 startup_runs=5
-work="$(mktemp -d)"
 socket="side-by-side-$$"
-xvfb_pid=""
-clock_pid=""
-xclock_pid=""
+start_bench_session "${2-}"
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
-    for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    done
-    rm -rf "$work"
+    end_bench_session
 }
 trap cleanup EXIT
 
 start_xvfb 291 340 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
-cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 machine_line
 
 measure_idle() {
@@ -44,8 +35,6 @@ measure_idle() {
         "(tmux, drawing tty-clock's terminal)" "$(tmux -L "$socket" display -p -t tty '#{pid}')"
     kill "$clock_pid" "$xclock_pid"
     wait "$clock_pid" "$xclock_pid" 2>/dev/null || true
-    clock_pid=""
-    xclock_pid=""
     tmux -L "$socket" kill-server
 }
 
@@ -65,7 +54,6 @@ startup_ms() {
     done
     kill "$clock_pid"
     wait "$clock_pid" 2>/dev/null || true
-    clock_pid=""
     [[ -s "$trace" ]] || { echo "run $run: no face shown" >&2; return 1; }
     awk -v started="$(cat "$started")" 'NR == 1 {printf "%.1f", ($1 - started) * 1000}' "$trace"
 }

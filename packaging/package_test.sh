@@ -3,7 +3,8 @@
 # a scratch root (never into the machine itself) and checks that the package holds what it
 # should, that the desktop's files validate and that the installed programs start.
 # Usage: packaging/package_test.sh BUILD_DIR
-# In a cross build STN_EMULATOR is the command that runs the target machine's programs.
+# In a cross build STN_EMULATOR is the command that runs the target machine's programs. With
+# STN_PACKAGE_DIR set, the package is copied into that folder once it has passed every check.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 scratch="$(mktemp -d)"
@@ -111,3 +112,6 @@ output="$(cd "$station" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER 
 [[ $output == *"Graphics init error: Graphics hardware not detected"* ]] ||
     fail "installed stnclock-vga without a display wrote: $output"
 echo "package test: $(basename "$deb") installs and starts"
+if [[ -n ${STN_PACKAGE_DIR-} ]]; then
+    cp "$deb" "$STN_PACKAGE_DIR/"
+fi

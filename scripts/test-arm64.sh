@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and checks the arm64 (Raspberry Pi) build on this machine: cross-builds the arm64
 # preset, runs its tests under qemu-aarch64, compares each clock build's headless screen with
-# the amd64 build's at the same faked instant byte for byte, and builds the arm64 Debian package
-# (which the package test among the tests checks as it checks the amd64 one).
+# the amd64 build's at the same faked instant byte for byte, and keeps the arm64 Debian package
+# that the package test among the tests builds and checks as it checks the amd64 one.
 # Usage: bash scripts/test-arm64.sh
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,7 +41,12 @@ cmake --build --preset arm64 -j "$jobs"
 left_out='ClockLoopDeathTest\.CtrlBreakEndsWithExitCode255|graphics_window_process'
 left_out+='|desktop_menu_process|clock_time_step_process|setup_terminal_cases_process'
 left_out+='|Servers/.*/PipeWireNative.*'
-ctest --preset arm64 -E "^($left_out)\$"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/arm64/CMakeCache.txt)"
+deb="build/arm64/stnclock_${version}_arm64.deb"
+rm -f build/arm64/stnclock_*_arm64.deb
+STN_PACKAGE_DIR="$root/build/arm64" ctest --preset arm64 -E "^($left_out)\$"
+[[ -f $deb && $(dpkg-deb --field "$deb" Architecture) == arm64 ]] ||
+    { echo "the package test left no arm64 package at $deb" >&2; exit 1; }
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target stnclock-vga stnclock-ega stnclock-cga
@@ -55,10 +60,4 @@ for build in vga ega cga; do
         { echo "the arm64 stnclock-$build draws another screen than the amd64 one" >&2; exit 1; }
 done
 echo "arm64 screens equal the amd64 ones: $shots"
-
-(cd build/arm64 && cpack -G DEB >/dev/null)
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/arm64/CMakeCache.txt)"
-deb="build/arm64/stnclock_${version}_arm64.deb"
-[[ -f $deb && $(dpkg-deb --field "$deb" Architecture) == arm64 ]] ||
-    { echo "no arm64 package at $deb" >&2; exit 1; }
 echo "arm64 package: $deb"

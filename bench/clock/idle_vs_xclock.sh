@@ -5,23 +5,12 @@
 # record, written just after each face is shown).
 # Usage: bench/clock/idle_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
-source "$root/bench/process_figures.bash"
 build="${1:-vga}"
-bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 seconds=30
-work="$(mktemp -d)"
-xvfb_pid=""
-clock_pid=""
-xclock_pid=""
-cleanup() {
-    for pid in "$clock_pid" "$xclock_pid" "$xvfb_pid"; do
-        if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_bench_session "${2-}"
+trap end_bench_session EXIT
 
 start_xvfb 191 240 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 
@@ -30,7 +19,6 @@ while (( 10#$(date +%S) != 45 )); do
     sleep 0.2
 done
 
-cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 (cd "$work" && exec env STN_TRACE_FRAMES="$work/frames.txt" "$bin/stnclock-$build" \
     </dev/null >/dev/null 2>&1) &
 clock_pid=$!

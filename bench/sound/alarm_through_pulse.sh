@@ -5,23 +5,12 @@
 # the whole time (the CPU figures then say little; the timing is the point).
 # Usage: bench/sound/alarm_through_pulse.sh [idle|loaded] [BIN_DIR]   (default: idle, build/release/bin)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-source "$root/bench/process_figures.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 load="${1:-idle}"
-bin="$(cd "${2:-$root/build/release/bin}" && pwd)"
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketimeMT.so.1)"
-work="$(mktemp -d)"
-chmod 700 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    [[ -n "${STN_KEEP_WORK:-}" ]] || rm -rf "$work"
-}
-trap cleanup EXIT
+start_bench_session "${2-}"
+trap end_bench_session EXIT
 
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
@@ -31,28 +20,23 @@ pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
     --load="module-null-sink sink_name=capture rate=48000 channels=1 format=float32le" \
     2>"$work/pulseaudio.log" &
 server=$!
-pids+=("$server")
 for _ in $(seq 100); do
     pactl info >/dev/null 2>&1 && break
     sleep 0.1
 done
 parec --device=capture.monitor --raw --format=float32le --rate=48000 --channels=1 \
     "$work/sound.raw" 2>/dev/null &
-pids+=("$!")
 if [[ "$load" == loaded ]]; then
     for _ in $(seq "$(nproc)"); do
         sh -c 'while :; do :; done' &
-        pids+=("$!")
     done
 fi
 
 # The alarm minute begins 20 s into the run; the tune lasts 21 s and its stream closes 3 s later.
-cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 (cd "$work" && TZ=UTC SDL_VIDEODRIVER=dummy LD_PRELOAD="$faketime_library" \
     FAKETIME='@2026-12-22 07:29:40' DONT_FAKE_MONOTONIC=1 exec "$bin/stnclock-vga" 0730 \
     </dev/null >"$work/clock.log" 2>&1) &
 clock=$!
-pids+=("$clock")
 
 machine_line
 echo "work folder: $work"

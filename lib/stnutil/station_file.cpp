@@ -114,11 +114,12 @@ void RefuseUnreadableEntry() {
     }
 }
 
-[[noreturn]] void FailSave(int error_number, int fd, const char* temporary_name, ErrorPlace place) {
+// Stops a save that has made its temporary file: the file goes, the old one stays as it was.
+[[noreturn]] void FailSave(int error_number, int fd, ErrorPlace place) {
     if (fd >= 0) {
         close(fd);
     }
-    unlink(temporary_name);
+    platform::RemoveTemporaryFile();
     platform::ReleaseTemporaryFile();
     RuntimeErrorReport(error_number, place);
 }
@@ -126,7 +127,6 @@ void RefuseUnreadableEntry() {
 // The file a save replaces, after the station file's links: a name in a folder.
 struct SaveTarget {
     std::string Folder = ".";
-    std::string Name = kStationFileName;
     std::string Path = kStationFileName;
     bool Exists = false;
     struct stat Status {};
@@ -192,8 +192,6 @@ SaveTarget FindSaveTarget() {
     }
     target.Exists = true;
     target.Folder = FolderOf(target.Path);
-    const std::size_t slash = target.Path.rfind('/');
-    target.Name = slash == std::string::npos ? target.Path : target.Path.substr(slash + 1);
     return target;
 }
 
@@ -289,28 +287,28 @@ void SaveStationFile(const Text& callsign, const Text& license_class, const Text
     // The new file is written beside the old one and renamed over it only once it is on disk,
     // so a failure at any step leaves the old file as it was. Its name says what it is to whoever
     // finds one after a power cut.
-    std::string temporary = target.Folder + "/" + target.Name + ".stnprep-unfinished-XXXXXX";
+    std::string temporary = target.Path + ".stnprep-unfinished-XXXXXX";
     char* const temporary_name = temporary.data();
     int fd = platform::CreateTemporaryFile(temporary_name);
     if (fd < 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kSaveCreate);
     }
     if (TakeOldFileAttributes(fd, target) != 0) {
-        FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveSetMode);
+        FailSave(ErrorNumberFromErrno(errno), fd, kSaveSetMode);
     }
     if (const int write_error = WriteAll(fd, bytes); write_error != 0) {
-        FailSave(write_error, fd, temporary_name, kSaveWrite);
+        FailSave(write_error, fd, kSaveWrite);
     }
     if (fsync(fd) != 0) {
-        FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveFlush);
+        FailSave(ErrorNumberFromErrno(errno), fd, kSaveFlush);
     }
     const int closed = close(fd);
     fd = -1;
     if (closed != 0) {
-        FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveClose);
+        FailSave(ErrorNumberFromErrno(errno), fd, kSaveClose);
     }
     if (rename(temporary_name, target.Path.c_str()) != 0) {
-        FailSave(ErrorNumberFromErrno(errno), fd, temporary_name, kSaveReplace);
+        FailSave(ErrorNumberFromErrno(errno), fd, kSaveReplace);
     }
     platform::ReleaseTemporaryFile();
     FlushFolder(target.Folder);

@@ -36,7 +36,8 @@ KeyReader::KeyReader(bool from_terminal, std::vector<TerminalKeyDecoder::Sequenc
                      bool utf8)
     : from_terminal_(from_terminal),
       terminal_decoder_(std::move(sequences), utf8),
-      stream_decoder_(utf8) {
+      stream_decoder_(utf8),
+      input_is_terminal_(isatty(STDIN_FILENO) == 1) {
     termios settings{};
     if (from_terminal && tcgetattr(STDIN_FILENO, &settings) == 0 &&
         settings.c_cc[VSUSP] != _POSIX_VDISABLE) {
@@ -45,9 +46,17 @@ KeyReader::KeyReader(bool from_terminal, std::vector<TerminalKeyDecoder::Sequenc
 }
 
 bool KeyReader::MayRead() const {
+    if (ended_) {
+        return false;
+    }
+    if (!input_is_terminal_) {
+        return true;
+    }
     // A terminal is read only from its foreground: in the background (started with `&`, or sent
-    // there after a stop) reading it would stop the program.
-    return !ended_ && (isatty(STDIN_FILENO) != 1 || InTerminalForeground(STDIN_FILENO));
+    // there after a stop) reading it would stop the program. One that has hung up (EIO) stops
+    // nobody and is read, for the end of input it gives.
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground == getpgrp() || (foreground == -1 && errno == EIO);
 }
 
 std::vector<int> KeyReader::WatchedFds() const {
@@ -129,7 +138,8 @@ bool LocaleIsUtf8() {
 }
 
 bool InTerminalForeground(int fd) {
-    return isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp();
+    // Only a terminal has a foreground group: for anything else the call fails (-1).
+    return tcgetpgrp(fd) == getpgrp();
 }
 
 bool MakeInputRaw(termios& original) {

@@ -31,6 +31,9 @@ class KeyReader {
 
     // Standard input has ended (end of file, or closed): no key comes from it any more.
     bool Ended() const { return ended_; }
+    // Whether standard input is a terminal, as found when the reader was made: the program never
+    // puts another file in its place.
+    bool InputIsTerminal() const { return input_is_terminal_; }
     // What WaitForKeys would sleep on: standard input while it may be read, and the wake pipe.
     std::vector<int> WatchedFds() const;
 
@@ -42,6 +45,7 @@ class KeyReader {
     TerminalKeyDecoder terminal_decoder_;
     StreamKeyDecoder stream_decoder_;
     bool ended_ = false;
+    bool input_is_terminal_ = false;
 };
 
 // Whether the user's locale encodes characters in UTF-8 (and sets the program's character type to

@@ -72,8 +72,7 @@ class StreamConsole final : public ConsoleBackend {
     // A terminal on standard input is taken over at the first wait in its foreground; until then
     // (a program started with `&`) it is not read at all.
     void PrepareInput() {
-        const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
-        if (keys_.has_value() && (input_is_raw_ || !input_is_terminal)) {
+        if (keys_.has_value() && (input_is_raw_ || !keys_->InputIsTerminal())) {
             return;
         }
         input_is_raw_ = MakeInputRaw(original_input_);

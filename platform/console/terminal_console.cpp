@@ -122,9 +122,7 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
 class TerminalConsole final : public ConsoleBackend {
   public:
     TerminalConsole(bool utf8, std::vector<TerminalKeyDecoder::Sequence> key_sequences)
-        : utf8_(utf8),
-          input_is_terminal_(isatty(STDIN_FILENO) == 1),
-          keys_(input_is_terminal_, std::move(key_sequences), utf8) {}
+        : utf8_(utf8), keys_(isatty(STDIN_FILENO) == 1, std::move(key_sequences), utf8) {}
 
     // Reads what the terminal can do; false when it cannot place the cursor.
     bool Describe() {
@@ -152,7 +150,7 @@ class TerminalConsole final : public ConsoleBackend {
 
     void TakeOver() {
         HoldTerminal();
-        input_is_raw_ = input_is_terminal_ && MakeInputRaw(original_input_);
+        input_is_raw_ = MakeInputRaw(original_input_);
         WriteAll(keypad_on_);
         UpdateSignalResetSequence(FreshRow());
     }
@@ -384,7 +382,6 @@ class TerminalConsole final : public ConsoleBackend {
 
     bool utf8_ = true;
     termios original_input_{};
-    bool input_is_terminal_ = false;
     bool input_is_raw_ = false;
     KeyReader keys_;
     std::string cursor_address_;

@@ -23,49 +23,68 @@ std::int64_t SilentOutput::SlackSamples() const {
     return 50 * kSamplesPerMs;
 }
 
-// A tune has ended when the program has been away from the cursor for longer than the slack.
-bool Speaker::CursorBehind(const SoundOutput& output) {
-    const std::int64_t playback = PositionAt(output.Clock(), time_.Monotonic());
-    return cursor_output_ != &output ||
-           cursor_ < playback + output.LeadSamples() - output.SlackSamples();
+// Where `output`'s playback is now.
+std::int64_t Speaker::PlaybackNow(const SoundOutput& output) const {
+    return PositionAt(output.Clock(), time_.Monotonic());
+}
+
+// The program has come back to the cursor on `output`'s clock within the slack.
+bool Speaker::CursorInTime(const SoundOutput& output, std::int64_t playback) const {
+    return cursor_output_ == &output &&
+           cursor_ >= playback + output.LeadSamples() - output.SlackSamples();
+}
+
+// A tune goes on while the program comes back to its cursor promptly; otherwise it has ended.
+bool Speaker::TuneGoesOn() const {
+    return tune_output_ != nullptr && CursorInTime(*tune_output_, PlaybackNow(*tune_output_));
 }
 
 // Brings the cursor onto `output`'s clock. A program that comes back promptly keeps its cursor;
 // one that has been away starts again a lead ahead of playback.
 void Speaker::CatchUp(const SoundOutput& output) {
-    if (CursorBehind(output)) {
-        cursor_ = PositionAt(output.Clock(), time_.Monotonic()) + output.LeadSamples();
+    const std::int64_t playback = PlaybackNow(output);
+    if (!CursorInTime(output, playback)) {
+        cursor_ = playback + output.LeadSamples();
         cursor_output_ = &output;
     }
 }
 
 // The first tone of a tune opens a stream; the tune's later tones keep it, or open another when
 // it has closed meanwhile. A tune whose stream failed stays silent: trying again at every tone
-// would cost the tune its timing.
+// would cost the tune its timing. The cursor is left on the output's clock.
 SoundOutput& Speaker::OutputForTone() {
-    if (tune_output_ == nullptr || CursorBehind(*tune_output_)) {
+    // A tune that goes on, on the clock it started on, keeps its cursor as it stands.
+    bool same_clock = TuneGoesOn();
+    if (!same_clock) {
         tune_output_ = &device_;
     }
     if (tune_output_ == &device_) {
         switch (device_.Open()) {
             case StreamStart::Failed:
                 tune_output_ = &silent_;
+                same_clock = false;
                 break;
             case StreamStart::Opened:
                 cursor_output_ = nullptr;  // a new stream's clock: start a lead ahead on it
+                same_clock = false;
                 break;
             case StreamStart::Continued:
                 break;
         }
     }
+    if (!same_clock) {
+        CatchUp(*tune_output_);
+    }
     return *tune_output_;
 }
 
-// Between tunes the speaker times waits on the silent timeline.
+// Between tunes the speaker times waits on the silent timeline. The cursor is left on the
+// output's clock.
 SoundOutput& Speaker::CurrentOutput() {
-    if (tune_output_ != nullptr && !CursorBehind(*tune_output_)) {
+    if (TuneGoesOn()) {
         return *tune_output_;
     }
+    CatchUp(silent_);
     return silent_;
 }
 
@@ -73,15 +92,11 @@ void Speaker::Sound(std::uint16_t tone_hz) {
     if (tone_hz < kLowestToneHz) {
         return;
     }
-    SoundOutput& output = OutputForTone();
-    CatchUp(output);
-    output.Schedule(cursor_, tone_hz);
+    OutputForTone().Schedule(cursor_, tone_hz);
 }
 
 void Speaker::NoSound() {
-    SoundOutput& output = CurrentOutput();
-    CatchUp(output);
-    output.Schedule(cursor_, 0);
+    CurrentOutput().Schedule(cursor_, 0);
 }
 
 void Speaker::Delay(std::uint16_t delay_ms) {
@@ -89,7 +104,6 @@ void Speaker::Delay(std::uint16_t delay_ms) {
         return;
     }
     const SoundOutput& output = CurrentOutput();
-    CatchUp(output);
     cursor_ += delay_ms * kSamplesPerMs;
     // The wait ends when the sound has played up to a lead before the cursor, so the next change
     // is again placed a lead ahead.

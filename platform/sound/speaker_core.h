@@ -39,7 +39,9 @@ class Speaker {
   private:
     SoundOutput& OutputForTone();
     SoundOutput& CurrentOutput();
-    bool CursorBehind(const SoundOutput& output);
+    std::int64_t PlaybackNow(const SoundOutput& output) const;
+    bool CursorInTime(const SoundOutput& output, std::int64_t playback) const;
+    bool TuneGoesOn() const;
     void CatchUp(const SoundOutput& output);
 
     SoundOutput& device_;
