@@ -28,9 +28,11 @@ for build in vga ega cga; do
     # again, ends it at once without the picture (more often under emulation): try again.
     for attempt in 1 2 3; do
         rm -f "$shot"
-        # A fixed wall-clock time, so the pictures only change when the drawing does.
+        # A fixed wall-clock time, so the pictures only change when the drawing does. No faked
+        # file times: libfaketime's stat wrappers lock its semaphore, which its destructor has
+        # already closed when the sanitized build's leak check reads files at exit.
         (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10')
+            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
         [[ -s "$shot" ]] && break
         [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
     done

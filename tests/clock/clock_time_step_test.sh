@@ -37,13 +37,15 @@ sleep_until_fake() {
         'BEGIN { left = target - now; printf "%.3f", (left > 0 ? left : 0) }')"
 }
 
-# Starts the clock in the folder $1 with the options after it, on its fake clock.
+# Starts the clock in the folder $1 with the options after it, on its fake clock. No faked file
+# times: libfaketime's stat wrappers lock its semaphore, which its destructor has already closed
+# when the sanitized build's leak check reads files at exit.
 start_clock() {
     local out="$1"
     shift
     (cd "$work" && exec env TZ=UTC LD_PRELOAD="$faketime_library" \
         FAKETIME_TIMESTAMP_FILE="$out/offset" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        NO_FAKE_STAT=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" \
         STN_SCREENSHOT="$out/shot.png" "$bin/stnclock-vga" "$@" </dev/null >"$out/output" 2>&1) &
     clock_pid=$!

@@ -25,33 +25,35 @@ class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
         const std::string bin = std::getenv("STN_BIN_DIR");
         // The sanitized builds accept the preloaded fake clock ahead of their own runtime.
         const char* inherited = std::getenv("ASAN_OPTIONS");
-        const std::string asan_options = std::string(inherited != nullptr ? inherited : "") +
-                                         ":detect_leaks=0:verify_asan_link_order=0";
+        const std::string asan_options =
+            std::string(inherited != nullptr ? inherited : "") + ":verify_asan_link_order=0";
         // The libfaketime of the programs' own architecture, which may not be this machine's.
-        const auto run = test_support::RunShell(
+        script_ = new test_support::ShellRun(test_support::RunShell(
             "ASAN_OPTIONS='" + asan_options +
             "' STN_FAKETIME_LIBRARY='" STN_FAKETIME_LIBRARY "' '" + source +
-            "/scripts/screenshots.sh' '" + bin + "' '" + shots_->Path().string() + "' 2>&1");
-        script_output_ = new std::string(run.Output);
+            "/scripts/screenshots.sh' '" + bin + "' '" + shots_->Path().string() + "' 2>&1"));
     }
     static void TearDownTestSuite() {
         delete shots_;
-        delete script_output_;
+        delete script_;
     }
 
     static test_support::ScratchFolder* shots_;
-    static std::string* script_output_;
+    static test_support::ShellRun* script_;
 };
 
 test_support::ScratchFolder* GoldenScreenTest::shots_ = nullptr;
-std::string* GoldenScreenTest::script_output_ = nullptr;
+test_support::ShellRun* GoldenScreenTest::script_ = nullptr;
 
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
     const std::string name = std::string("stnclock-") + GetParam() + ".png";
     const Picture drawn = ReadPng((*shots_ / name).string());
     const Picture reference =
         ReadPng(std::string(std::getenv("STN_SOURCE_DIR")) + "/docs/screenshots/" + name);
-    ASSERT_FALSE(drawn.Pixels.empty()) << "no screen drawn; the script said:\n" << *script_output_;
+    // Every program must end by the script's SIGTERM: an abort or a sanitizer's report at its exit
+    // fails the run even when the picture was written.
+    ASSERT_EQ(script_->ExitCode, 0) << "the script said:\n" << script_->Output;
+    ASSERT_FALSE(drawn.Pixels.empty()) << "no screen drawn; the script said:\n" << script_->Output;
     ASSERT_FALSE(reference.Pixels.empty()) << "no reference picture docs/screenshots/" << name;
     ASSERT_EQ(drawn.Width, reference.Width);
     ASSERT_EQ(drawn.Height, reference.Height);

@@ -47,7 +47,8 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
                                                // Only the wall clock is faked: the speaker's waits
                                                // and SDL's audio pacing run on the monotonic clock.
                                                {"FAKETIME", kFakeStart},
-                                               {"DONT_FAKE_MONOTONIC", "1"}});
+                                               {"DONT_FAKE_MONOTONIC", "1"},
+                                               sound_capture::NoFakedFileTimes()});
         test_support::ProgramSetup setup =
             InTestFolder({(bin_dir_ / "stnclock-vga").string(), alarm}, std::move(environment));
         setup.Preload = STN_FAKETIME_LIBRARY;

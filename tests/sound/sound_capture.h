@@ -79,6 +79,13 @@ inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t t
     }
 }
 
+// For every run on libfaketime: its stat wrappers lock its semaphore, which its own destructor has
+// already closed when a sanitized program's leak check reads files at exit. No test needs faked
+// file times.
+inline std::pair<std::string, std::string> NoFakedFileTimes() {
+    return {"NO_FAKE_STAT", "1"};
+}
+
 // Readies `dir` for the built clock on a faked wall clock: the time library is there, and the
 // example station file is in place.
 inline void PrepareClockFolder(const fs::path& dir, const fs::path& faketime_library) {

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -173,14 +172,8 @@ class ClockThroughServerTest : public SoundServerCaseTest {
                                                {"FAKETIME_NO_CACHE", "1"},
                                                // The speaker's waits and SDL's audio pacing
                                                // run on the real monotonic clock.
-                                               {"DONT_FAKE_MONOTONIC", "1"}});
-        // Under LeakSanitizer the debug clock aborts at its exit ("The futex facility returned an
-        // unexpected error code") in this run through PulseAudio, though not when the same steps
-        // are run by hand; not yet understood, so this run leaves the leak check out.
-        const char* asan_options = std::getenv("ASAN_OPTIONS");
-        environment.push_back(
-            {"ASAN_OPTIONS",
-             std::string(asan_options != nullptr ? asan_options : "") + ":detect_leaks=0"});
+                                               {"DONT_FAKE_MONOTONIC", "1"},
+                                               sound_capture::NoFakedFileTimes()});
         test_support::ProgramSetup setup =
             InTestFolder({(bin_dir_ / "stnclock-vga").string(), "0730"}, std::move(environment));
         setup.Preload = STN_FAKETIME_LIBRARY;
