@@ -38,6 +38,9 @@ struct DisplayEnvironment {
     std::string_view WaylandDisplay;  // WAYLAND_DISPLAY
 };
 
+// One setting of the process's environment; empty when not set.
+std::string_view EnvironmentSetting(const char* name);
+
 DisplayEnvironment ProcessDisplayEnvironment();
 DisplayKind DetectDisplay(const DisplayEnvironment& environment);
 

@@ -3,17 +3,15 @@
 #include "platform/graphics/display.h"
 
 namespace platform::graphics {
-namespace {
 
-std::string_view Setting(const char* name) {
+std::string_view EnvironmentSetting(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
-}  // namespace
-
 DisplayEnvironment ProcessDisplayEnvironment() {
-    return {Setting("SDL_VIDEODRIVER"), Setting("DISPLAY"), Setting("WAYLAND_DISPLAY")};
+    return {EnvironmentSetting("SDL_VIDEODRIVER"), EnvironmentSetting("DISPLAY"),
+            EnvironmentSetting("WAYLAND_DISPLAY")};
 }
 
 DisplayKind DetectDisplay(const DisplayEnvironment& environment) {

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/control_codes.h"
 #include "platform/graphics/display.h"
@@ -36,8 +36,7 @@ struct SurfaceFreer {
 };
 
 bool FullScreenWanted() {
-    const char* setting = std::getenv("STN_FULLSCREEN");
-    return setting != nullptr && std::strcmp(setting, "1") == 0;
+    return EnvironmentSetting("STN_FULLSCREEN") == "1";
 }
 
 OutputSize WindowSize() {
@@ -48,21 +47,16 @@ OutputSize WindowSize() {
     return FirstWindowSize({usable.w, usable.h});
 }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // Whether the environment names no session bus: then libdbus, opened by SDL's start, would fork
 // dbus-launch to find or start one. SDL wants the bus only for input methods and for telling the
 // desktop's screen saver, goes on without it, and the window takes printable ASCII only; the
 // screen saver is still held off through the X server.
 bool NoSessionBus() {
-    if (Set("DBUS_SESSION_BUS_ADDRESS")) {
+    if (!EnvironmentSetting("DBUS_SESSION_BUS_ADDRESS").empty()) {
         return false;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') {
+    const std::string_view runtime = EnvironmentSetting("XDG_RUNTIME_DIR");
+    if (runtime.empty()) {
         return true;
     }
     const std::string socket = std::string(runtime) + "/bus";
@@ -74,12 +68,13 @@ bool NoSessionBus() {
 // its own on X11 but only a GL one on Wayland, so a desktop's X server comes first when it has
 // one, and Wayland only after it; a driver named in SDL_VIDEODRIVER still comes before either.
 bool StartVideo() {
-    if (Set("DISPLAY")) {
+    const DisplayEnvironment environment = ProcessDisplayEnvironment();
+    if (!environment.X11Display.empty()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             return true;
         }
-        if (!Set("WAYLAND_DISPLAY")) {
+        if (environment.WaylandDisplay.empty()) {
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
