@@ -76,11 +76,21 @@ inline std::filesystem::path MakeFolderAllMayEnter(const std::string& name) {
 }
 
 // Copies a built program into `folder`, so another user can run it even when the build tree is
-// in a folder only its owner may enter (as /root is). Gives the copy's path.
+// in a folder only its owner may enter (as /root is). Gives the copy's path. In a cross build the
+// program is a wrapper that runs the program beside it, PROGRAM.target, under the emulator: that
+// one is copied too.
 inline std::filesystem::path CopyProgramInto(const std::filesystem::path& program,
                                              const std::filesystem::path& folder) {
     const std::filesystem::path copy = folder / program.filename();
     std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::path emulated = program;
+    emulated += ".target";
+    if (std::filesystem::exists(emulated)) {
+        std::filesystem::path emulated_copy = copy;
+        emulated_copy += ".target";
+        std::filesystem::copy_file(emulated, emulated_copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     return copy;
 }
 
