@@ -14,6 +14,24 @@ open_pane() {
     wait_for_screen '^\$'
 }
 
+# Usage: start_pane_session NAME
+# Sets `work`, a scratch folder, and `socket`, the private tmux server's name made from NAME; at
+# the script's exit the server ends, the X server start_test_display started (if any) with it,
+# and `work` is removed (kept when KEEP_WORK is set).
+start_pane_session() {
+    # shellcheck disable=SC2034  # for the script that sources this
+    work="$(mktemp -d)"
+    socket="$1-$$"
+    xvfb_pid=""
+    trap end_pane_session EXIT
+}
+
+end_pane_session() {
+    close_pane
+    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+
 close_pane() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     # The server ends after answering; a new session must not reach the one that is going.

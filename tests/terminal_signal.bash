@@ -2,7 +2,8 @@
 # it a signal once it is waiting, and checks that it ended by its own exit with code 128 plus the
 # signal, not killed by the signal, and that the terminal's settings (`stty -g` in that terminal)
 # are the same afterwards as before.
-# The caller sets `work` (a scratch folder) and `socket` (the tmux server's name).
+# The caller sets `work` (a scratch folder) and `socket` (the tmux server's name), as
+# start_pane_session does.
 # shellcheck disable=SC2154
 
 source "$(dirname "${BASH_SOURCE[0]}")/terminal_pane.bash"

@@ -6,16 +6,8 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-socket="stnclock-signal-test-$$"
-xvfb_pid=""
-cleanup() {
-    close_pane
-    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
 source "$here/../terminal_signal.bash"
+start_pane_session stnclock-signal-test
 
 start_test_display 241 290 "$work/xvfb.log"
 

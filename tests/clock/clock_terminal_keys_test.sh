@@ -8,16 +8,8 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-socket="stnclock-terminal-keys-test-$$"
-xvfb_pid=""
-cleanup() {
-    close_pane
-    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
 source "$here/../terminal_pane.bash"
+start_pane_session stnclock-terminal-keys-test
 
 start_test_display 191 240 "$work/xvfb.log"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"

@@ -11,15 +11,7 @@ set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
-work="$(mktemp -d)"
-socket="stnclock-window-test-$$"
-xvfb_pid=""
-cleanup() {
-    close_pane
-    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+start_pane_session stnclock-window-test
 
 start_test_display 141 190 "$work/xvfb.log"
 

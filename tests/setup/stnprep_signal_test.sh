@@ -5,14 +5,8 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-socket="stnprep-signal-test-$$"
-cleanup() {
-    close_pane
-    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
 source "$here/../terminal_signal.bash"
+start_pane_session stnprep-signal-test
 
 in_first_field="tmux -L '$socket' capture-pane -p -t signal | grep -q 'ENTER YOUR CALLSIGN'"
 for signal in TERM HUP INT; do

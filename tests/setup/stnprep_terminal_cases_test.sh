@@ -8,14 +8,8 @@
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-socket="stnprep-cases-test-$$"
-cleanup() {
-    close_pane
-    if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
 source "$here/../terminal_pane.bash"
+start_pane_session stnprep-cases-test
 
 # Starts a case in a fresh folder and pane; `command` runs between two readings of the terminal's
 # settings, and its exit code lands in `rc`. It runs as one job, from a script, so that a stop
