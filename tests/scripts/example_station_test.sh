@@ -9,6 +9,7 @@ bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../process_test.bash"
 source "$here/../../scripts/example_station.bash"
+source "$here/../../scripts/headless_screenshot.bash"
 example="$here/../../docs/example/CALLSIGN.CFG"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -29,17 +30,9 @@ utc_minute() {
 # face shows the UTC of its moment moved by MINUTES (the trace is written just after the face is
 # shown, so up to two seconds after the reading it shows).
 expect_face_utc() {
-    local zone="$1" folder="$2" minutes="$3" trace="$2/frames" pid moment shown
-    (cd "$folder" && exec env TZ="$zone" SDL_VIDEODRIVER=dummy STN_TRACE_FRAMES="$trace" \
-        "$bin/stnclock-vga" ZT </dev/null >/dev/null 2>&1) &
-    pid=$!
-    for _ in $(seq 200); do
-        [[ -s $trace ]] && break
-        sleep 0.05
-    done
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" || true
-    [[ -s $trace ]] || fail "TZ=$zone: the clock showed no face"
+    local zone="$1" folder="$2" minutes="$3" trace="$2/frames" moment shown status=0
+    (cd "$folder" && first_face_run "$trace" TZ="$zone" "$bin/stnclock-vga" ZT) || status=$?
+    [[ $status -eq 143 && -s $trace ]] || fail "TZ=$zone: the clock ended with $status, no face shown"
     read -r moment shown <"$trace"
     moment=${moment%.*}
     [[ $shown == *" UTC" ]] || fail "TZ=$zone: the face shows '$shown', not a UTC time"
