@@ -279,7 +279,8 @@ class TerminalConsole final : public ConsoleBackend {
         if (!drawn_) {
             return;
         }
-        WriteAll(ClearWholeTerminal());
+        const std::string clear = ClearWholeTerminal();
+        WriteAll(clear);
         Show();
     }
 
