@@ -14,8 +14,7 @@ packaging="$here/../../packaging"
 source "$here/../terminal_pane.bash"
 start_pane_session stnclock-console-unit-test
 
-unit_text="$(cat "$packaging/stnclock@.service")"
-exec_start="$(sed -n 's/^ExecStart=//p' <<<"$unit_text")"
+exec_start="$(sed -n 's/^ExecStart=//p' "$packaging/stnclock@.service")"
 user="$(id -un)"
 
 # The programs where the package puts them: the launcher, the real setup and the stand-in clock.
@@ -46,7 +45,7 @@ station="$home/.config/stnclock"
 run_unit_command() {
     rm -f "$station/clock.log"
     close_pane
-    # shellcheck disable=SC2086  # the command line is split into words as systemd splits it
+    # The command line has plain words only, which sh splits as systemd does.
     tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -c "$home" \
         env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/sh TERM=linux \
         LANG=C.UTF-8 "ASAN_OPTIONS=${ASAN_OPTIONS:-}" "LSAN_OPTIONS=${LSAN_OPTIONS:-}" \

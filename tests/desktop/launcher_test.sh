@@ -175,6 +175,7 @@ mkdir -p "$config/stnclock"
 touch "$config/stnclock/CALLSIGN.CFG"
 log="$work/autostart/log"
 : >"$log"
+# shellcheck disable=SC2016  # the dollar sign is the argument's own
 autostart on ZT 0730 'a "b"' '$HOME\`x`' "50% it's" >/dev/null || fail "autostart on failed"
 desktop-file-validate "$entry" || fail "the autostart entry does not validate"
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$work/autostart" \
