@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -28,6 +31,12 @@
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wait_until.h"
+
+// Hamlib is built without frame pointers: only the slow unwinder sees through it to the calls
+// that tests/leak_suppressions.txt names for its leaks.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
 
 namespace platform {
 
@@ -443,6 +452,114 @@ TEST_F(RigMonitorTest, ConnectThatNeverCompletesIsLeftBehindAndEndingDoesNotWait
         EXPECT_EQ(rig.Latest(), RigState{});
     }
     ExpectOneLossLine("127.0.0.1:" + std::to_string(port));
+}
+
+// A Yaesu FT-817 on a pseudo-terminal, answered by the test: Hamlib's model 1020 speaks the
+// rig's binary protocol of five-byte commands over the serial line.
+class Ft817OnPseudoTerminal {
+  public:
+    static constexpr int kModel = 1020;
+
+    Ft817OnPseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        EXPECT_EQ(grantpt(master_.Get()), 0);
+        EXPECT_EQ(unlockpt(master_.Get()), 0);
+        path_ = ptsname(master_.Get());
+        // Held open, so the line never hangs up between two of Hamlib's links, and raw, so
+        // nothing Hamlib writes is echoed back before it sets the line up itself.
+        line_ = Fd(open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        termios settings{};
+        tcgetattr(line_.Get(), &settings);
+        cfmakeraw(&settings);
+        tcsetattr(line_.Get(), TCSANOW, &settings);
+        std::array<int, 2> stop{};
+        EXPECT_EQ(pipe2(stop.data(), O_CLOEXEC), 0);
+        stop_read_ = Fd(stop[0]);
+        stop_write_ = Fd(stop[1]);
+        thread_ = std::thread([this] { Answer(); });
+    }
+
+    ~Ft817OnPseudoTerminal() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_write_.Get(), &byte, 1);
+        thread_.join();
+    }
+
+    Ft817OnPseudoTerminal(const Ft817OnPseudoTerminal&) = delete;
+    Ft817OnPseudoTerminal& operator=(const Ft817OnPseudoTerminal&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void SetTransmitting(bool on) { transmitting_ = on; }
+    // A rig switched off: commands go unanswered.
+    void SetAnswering(bool on) { answering_ = on; }
+
+  private:
+    std::string ReplyTo(std::uint8_t opcode) const {
+        switch (opcode) {
+            case 0x03:  // frequency in BCD of 10 Hz, then the mode: 14.074 MHz USB
+                return std::string("\x01\x40\x74\x00\x01", 5);
+            case 0xF7:  // transmit status: bit 7 set while receiving
+                return std::string(1, transmitting_ ? '\x00' : '\xFF');
+            case 0xE7:  // receive status
+                return std::string(1, '\0');
+            case 0xBB:  // a word of the rig's memory: VFO A, no split
+                return std::string(2, '\0');
+            default:  // commands that set something have no answer
+                return {};
+        }
+    }
+
+    void Answer() {
+        std::string pending;
+        for (;;) {
+            std::array<pollfd, 2> watched{
+                {{stop_read_.Get(), POLLIN, 0}, {master_.Get(), POLLIN, 0}}};
+            poll(watched.data(), watched.size(), -1);
+            if (watched[0].revents != 0) {
+                return;
+            }
+            std::array<char, 256> bytes{};
+            const ssize_t count = read(master_.Get(), bytes.data(), bytes.size());
+            if (count <= 0) {
+                continue;
+            }
+            pending.append(bytes.data(), static_cast<std::size_t>(count));
+            constexpr std::size_t kCommandLength = 5;
+            for (; pending.size() >= kCommandLength; pending.erase(0, kCommandLength)) {
+                const std::string reply = ReplyTo(static_cast<std::uint8_t>(pending[4]));
+                if (answering_ && !reply.empty()) {
+                    [[maybe_unused]] const ssize_t written =
+                        write(master_.Get(), reply.data(), reply.size());
+                }
+            }
+        }
+    }
+
+    Fd master_;
+    std::string path_;
+    Fd line_;
+    Fd stop_read_;
+    Fd stop_write_;
+    std::atomic<bool> transmitting_{false};
+    std::atomic<bool> answering_{true};
+    std::thread thread_;
+};
+
+TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer) {
+    Ft817OnPseudoTerminal ft817;
+    WatchedRig rig(RigConnection{Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600});
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
+        return state == RigState{RigLink::Receiving, 14'074'000, "USB"};
+    })) << ::testing::PrintToString(rig.LastSeen());
+    ft817.SetTransmitting(true);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Transmitting));
+    ft817.SetTransmitting(false);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+
+    ft817.SetAnswering(false);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Unknown));
+    ft817.SetAnswering(true);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    ExpectOneLossLine("model 1020 on " + ft817.Path());
 }
 
 TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk) {
