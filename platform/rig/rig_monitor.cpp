@@ -6,9 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "platform/rig/rig_port.h"
@@ -48,15 +48,31 @@ void WriteErrorLine(std::string line) {
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
-// The program's signal handlers belong to its own thread; the monitor's threads take none.
-template <typename Run>
-void StartDetachedThread(Run&& run) {
+void* RunThread(void* run) {
+    const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(run));
+    (*owned)();
+    return nullptr;
+}
+
+// Runs `run` on a thread of its own that nobody joins and that takes no signal: the program's
+// handlers belong to its own thread, and a write to a closed socket then fails rather than
+// raising SIGPIPE. False when no thread could be started, which costs the rig, not the program.
+bool StartDetachedThread(std::function<void()> run) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(run));
     sigset_t all;
     sigfillset(&all);
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::thread(std::forward<Run>(run)).detach();
+    pthread_t thread{};
+    const bool started = pthread_create(&thread, nullptr, RunThread, owned.get()) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started) {
+        return false;
+    }
+    // The thread owns it now.
+    static_cast<void>(owned.release());
+    pthread_detach(thread);
+    return true;
 }
 
 }  // namespace
@@ -344,9 +360,10 @@ class Worker {
     const std::uint64_t generation_;
 };
 
+// Under Mutex; a thread that cannot start now is tried again at the supervisor's next look.
 void StartWorker(const std::shared_ptr<RigMonitorShared>& shared) {
-    shared->Working = true;
-    StartDetachedThread([worker = Worker(shared, shared->Generation)]() mutable { worker.Run(); });
+    shared->Working = StartDetachedThread(
+        [worker = Worker(shared, shared->Generation)]() mutable { worker.Run(); });
 }
 
 // Watches the working thread's calls: one stuck past its bound is left behind, the state becomes
@@ -383,7 +400,10 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 
 RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed)
     : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed))) {
-    StartDetachedThread([shared = shared_] { Supervise(shared); });
+    if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
+        WriteErrorLine("Rig: cannot watch " + RigName(shared_->Connection) +
+                       ": no thread could be started");
+    }
 }
 
 RigMonitor::~RigMonitor() {

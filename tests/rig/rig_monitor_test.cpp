@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -34,6 +35,7 @@
 
 // Hamlib is built without frame pointers: only the slow unwinder sees through it to the calls
 // that tests/leak_suppressions.txt names for its leaks.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name for its options
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
@@ -443,7 +445,9 @@ TEST_F(RigMonitorTest, ConnectThatNeverCompletesIsLeftBehindAndEndingDoesNotWait
     for (int connection = 0; connection < 3; ++connection) {
         queued.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         const sockaddr_in address = Loopback(port);
-        connect(queued.back().Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int connected = connect(queued.back().Get(),
+                                      reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        EXPECT_TRUE(connected == 0 || errno == EINPROGRESS) << errno;
     }
     {
         WatchedRig rig(RigctldAt(port));
