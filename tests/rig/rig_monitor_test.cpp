@@ -346,35 +346,48 @@ TEST_F(RigMonitorTest, RigctldOnTheIpv6LoopbackIsFollowed) {
     EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
 }
 
-// A server of the test's own on the loopback that answers every request with `reply`.
-class GarbageServer {
+// A thread of the test's own that plays the far side: `serve` runs until the file it is given
+// becomes readable, which the owner's end makes it.
+class PeerThread {
   public:
-    explicit GarbageServer(std::string reply)
-        : listener_(ListenOnLoopback(8)), reply_(std::move(reply)) {
+    explicit PeerThread(std::function<void(int stop_fd)> serve) {
         std::array<int, 2> stop{};
         EXPECT_EQ(pipe2(stop.data(), O_CLOEXEC), 0);
         stop_read_ = Fd(stop[0]);
         stop_write_ = Fd(stop[1]);
-        thread_ = std::thread([this] { Serve(); });
+        thread_ = std::thread([this, serve = std::move(serve)] { serve(stop_read_.Get()); });
     }
 
-    ~GarbageServer() {
+    ~PeerThread() {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(stop_write_.Get(), &byte, 1);
         thread_.join();
     }
 
-    GarbageServer(const GarbageServer&) = delete;
-    GarbageServer& operator=(const GarbageServer&) = delete;
+    PeerThread(const PeerThread&) = delete;
+    PeerThread& operator=(const PeerThread&) = delete;
+
+  private:
+    Fd stop_read_;
+    Fd stop_write_;
+    std::thread thread_;
+};
+
+// A server of the test's own on the loopback that answers every request with `reply`.
+class GarbageServer {
+  public:
+    explicit GarbageServer(std::string reply)
+        : listener_(ListenOnLoopback(8)),
+          reply_(std::move(reply)),
+          peer_([this](int stop_fd) { Serve(stop_fd); }) {}
 
     int Port() const { return PortOf(listener_); }
 
   private:
-    void Serve() {
+    void Serve(int stop_fd) {
         std::vector<Fd> clients;
         for (;;) {
-            std::vector<pollfd> watched{{stop_read_.Get(), POLLIN, 0},
-                                        {listener_.Get(), POLLIN, 0}};
+            std::vector<pollfd> watched{{stop_fd, POLLIN, 0}, {listener_.Get(), POLLIN, 0}};
             for (const Fd& client : clients) {
                 watched.push_back({client.Get(), POLLIN, 0});
             }
@@ -403,9 +416,7 @@ class GarbageServer {
 
     Fd listener_;
     std::string reply_;
-    Fd stop_read_;
-    Fd stop_write_;
-    std::thread thread_;
+    PeerThread peer_;  // last, so it starts once the rest is there
 };
 
 struct GarbageCase {
@@ -475,21 +486,8 @@ class Ft817OnPseudoTerminal {
         tcgetattr(line_.Get(), &settings);
         cfmakeraw(&settings);
         tcsetattr(line_.Get(), TCSANOW, &settings);
-        std::array<int, 2> stop{};
-        EXPECT_EQ(pipe2(stop.data(), O_CLOEXEC), 0);
-        stop_read_ = Fd(stop[0]);
-        stop_write_ = Fd(stop[1]);
-        thread_ = std::thread([this] { Answer(); });
+        peer_.emplace([this](int stop_fd) { Answer(stop_fd); });
     }
-
-    ~Ft817OnPseudoTerminal() {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = write(stop_write_.Get(), &byte, 1);
-        thread_.join();
-    }
-
-    Ft817OnPseudoTerminal(const Ft817OnPseudoTerminal&) = delete;
-    Ft817OnPseudoTerminal& operator=(const Ft817OnPseudoTerminal&) = delete;
 
     const std::string& Path() const { return path_; }
     void SetTransmitting(bool on) { transmitting_ = on; }
@@ -512,11 +510,10 @@ class Ft817OnPseudoTerminal {
         }
     }
 
-    void Answer() {
+    void Answer(int stop_fd) {
         std::string pending;
         for (;;) {
-            std::array<pollfd, 2> watched{
-                {{stop_read_.Get(), POLLIN, 0}, {master_.Get(), POLLIN, 0}}};
+            std::array<pollfd, 2> watched{{{stop_fd, POLLIN, 0}, {master_.Get(), POLLIN, 0}}};
             poll(watched.data(), watched.size(), -1);
             if (watched[0].revents != 0) {
                 return;
@@ -541,11 +538,9 @@ class Ft817OnPseudoTerminal {
     Fd master_;
     std::string path_;
     Fd line_;
-    Fd stop_read_;
-    Fd stop_write_;
     std::atomic<bool> transmitting_{false};
     std::atomic<bool> answering_{true};
-    std::thread thread_;
+    std::optional<PeerThread> peer_;  // last, started once the line is set up
 };
 
 TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer) {
