@@ -10,9 +10,8 @@
 
 namespace platform {
 
-// Hamlib's rig model that reaches a running rigctld over the network, and rigctld's own port.
+// Hamlib's rig model that reaches a running rigctld over the network.
 inline constexpr int kRigctldModel = 2;
-inline constexpr int kRigctldPort = 4532;
 
 // Where the rig is: a running rigctld, or a rig of a Hamlib model on its control port.
 struct RigConnection {
@@ -36,7 +35,7 @@ struct RigState {
     bool operator==(const RigState&) const = default;
 };
 
-// Whether Hamlib knows the rig model `model`.
+// Whether Hamlib knows the rig model `model`. Looks in Hamlib's own tables; reaches no rig.
 bool RigModelKnown(int model);
 
 struct RigMonitorShared;
@@ -56,8 +55,9 @@ class RigMonitor {
     RigMonitor(const RigMonitor&) = delete;
     RigMonitor& operator=(const RigMonitor&) = delete;
 
-    // The latest state. Never waits: while a monitor's thread stores a new one, it is the state
-    // read before, and the `changed` call that follows the store asks for another look.
+    // The latest state, for one thread (the program's). Never waits: while a monitor's thread
+    // stores a new one, it is the state read before, and the `changed` call that follows the
+    // store asks for another look.
     RigState Latest();
 
   private:
