@@ -75,7 +75,9 @@ void NameTheStream() {
 }
 
 // One stream at a time, opened and closed on the sound thread. SDL's audio thread takes no lock:
-// changes reach it through a queue and it publishes its clock atomically.
+// changes reach it through a queue and it publishes its clock atomically. SDL frees what it keeps
+// for each thread (its error text) only for threads of its own, so the sound thread gives it back
+// each time it leaves SDL.
 class SdlStreamDevice final : public StreamDevice {
   public:
     SdlStreamDevice() { NameTheStream(); }
@@ -84,6 +86,45 @@ class SdlStreamDevice final : public StreamDevice {
     ~SdlStreamDevice() override = default;
 
     bool OpenStream() override {
+        const bool opened = StartStream();
+        if (!opened) {
+            SDL_TLSCleanup();
+        }
+        return opened;
+    }
+
+    // The audio subsystem is ended with the stream, so that the next tune finds the server (or
+    // another one) afresh: one that restarted in between, or that was missing before.
+    void CloseStream() override {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = 0;
+        SDL_TLSCleanup();
+    }
+
+    bool StreamLost() const override {
+        return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+    }
+
+    // A change must land beyond the buffer being rendered and its fade-out edge; the rest of the
+    // lead absorbs callbacks that come in bursts and a program that wakes late.
+    std::int64_t LeadSamples() const override {
+        return 2 * buffer_samples_ + kEdgeSamples + 100 * kSamplesPerMs;
+    }
+    std::int64_t SlackSamples() const override {
+        return LeadSamples() - (buffer_samples_ + kEdgeSamples + 10 * kSamplesPerMs);
+    }
+
+    // Full only when the audio thread has stopped taking changes: the stream is lost, and the
+    // tune goes on silently.
+    void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
+        changes_.Push(ToneChange{position, tone_hz});
+    }
+
+    PlaybackClock Clock() const override { return clock_.Load(); }
+
+  private:
+    bool StartStream() {
         const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
@@ -111,36 +152,6 @@ class SdlStreamDevice final : public StreamDevice {
         return true;
     }
 
-    // The audio subsystem is ended with the stream, so that the next tune finds the server (or
-    // another one) afresh: one that restarted in between, or that was missing before.
-    void CloseStream() override {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device_ = 0;
-    }
-
-    bool StreamLost() const override {
-        return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
-    }
-
-    // A change must land beyond the buffer being rendered and its fade-out edge; the rest of the
-    // lead absorbs callbacks that come in bursts and a program that wakes late.
-    std::int64_t LeadSamples() const override {
-        return 2 * buffer_samples_ + kEdgeSamples + 100 * kSamplesPerMs;
-    }
-    std::int64_t SlackSamples() const override {
-        return LeadSamples() - (buffer_samples_ + kEdgeSamples + 10 * kSamplesPerMs);
-    }
-
-    // Full only when the audio thread has stopped taking changes: the stream is lost, and the
-    // tune goes on silently.
-    void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
-        changes_.Push(ToneChange{position, tone_hz});
-    }
-
-    PlaybackClock Clock() const override { return clock_.Load(); }
-
-  private:
     static void Fill(void* userdata, Uint8* stream, int length_bytes) {
         auto* self = static_cast<SdlStreamDevice*>(userdata);
         self->changes_.TakeAll([self](const ToneChange& change) {

@@ -373,7 +373,8 @@ TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
         << "the end waits on the sound thread";
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
     const ProgramRun run = test_support::FinishProgram(clock);
-    EXPECT_EQ(run.ExitCode, ending.ExitCode) << run.Output;
+    EXPECT_EQ(run.ExitCode, ending.ExitCode);
+    EXPECT_EQ(run.Output, "");
     EXPECT_LT(took.count(), 3.0) << "the end waited on the sound thread";
     // Nothing of the clock is left behind holding its connection.
     if (server_) {
