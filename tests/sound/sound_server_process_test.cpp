@@ -174,18 +174,9 @@ class ClockThroughServerTest : public SoundServerCaseTest {
 
     test_support::ProgramSetup Clock() const {
         Environment environment = ProgramEnvironment();
-        environment.insert(environment.end(), {{"TZ", "UTC"},
-                                               {"SDL_VIDEODRIVER", "dummy"},
-                                               {"FAKETIME_TIMESTAMP_FILE", TimeFile().string()},
-                                               {"FAKETIME_NO_CACHE", "1"},
-                                               // The speaker's waits and SDL's audio pacing
-                                               // run on the real monotonic clock.
-                                               {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes()});
-        test_support::ProgramSetup setup =
-            InTestFolder({(bin_dir_ / "stnclock-vga").string(), "0730"}, std::move(environment));
-        setup.Preload = STN_FAKETIME_LIBRARY;
-        return setup;
+        environment.insert(environment.end(), {{"FAKETIME_TIMESTAMP_FILE", TimeFile().string()},
+                                               {"FAKETIME_NO_CACHE", "1"}});
+        return FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
     }
 
     // One day's alarm as the monitor hears it; the stream must be gone a few seconds after.
@@ -299,15 +290,10 @@ class HungServerTest
         Environment environment =
             server_ ? server_->ClientEnvironment() : silent_->ClientEnvironment();
         environment.insert(environment.end(), {{"SDL_AUDIODRIVER", Server().AudioDriver},
-                                               {"TZ", "UTC"},
-                                               {"SDL_VIDEODRIVER", "dummy"},
                                                {"STN_TRACE_FRAMES", Trace().string()},
-                                               {"FAKETIME", "@2026-12-22 07:29:57"},
-                                               {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes()});
+                                               {"FAKETIME", "@2026-12-22 07:29:57"}});
         test_support::ProgramSetup setup =
-            InTestFolder({(bin_dir_ / "stnclock-vga").string(), "0730"}, std::move(environment));
-        setup.Preload = STN_FAKETIME_LIBRARY;
+            FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
         setup.Input = Keys();
         return setup;
     }
