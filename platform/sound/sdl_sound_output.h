@@ -10,7 +10,7 @@
 namespace platform {
 
 // The default device, opened at each tune's first tone and closed by itself once the tune has
-// played out; nothing is opened until then.
+// played out, both on the sound thread; nothing is opened until then.
 std::unique_ptr<SoundOutput> MakeSdlSoundOutput();
 
 }  // namespace platform

@@ -31,7 +31,7 @@ std::int64_t Speaker::PlaybackNow(const SoundOutput& output) const {
 // The program has come back to the cursor on `output`'s clock within the slack.
 bool Speaker::CursorInTime(const SoundOutput& output, std::int64_t playback) const {
     return cursor_output_ == &output &&
-           cursor_ >= playback + output.LeadSamples() - output.SlackSamples();
+           cursor_ >= playback + output.LeadSamples() - output.SlackSamples() - late_start_;
 }
 
 // A tune goes on while the program comes back to its cursor promptly; otherwise it has ended.
@@ -46,7 +46,17 @@ void Speaker::CatchUp(const SoundOutput& output) {
     if (!CursorInTime(output, playback)) {
         cursor_ = playback + output.LeadSamples();
         cursor_output_ = &output;
+        late_start_ = 0;
     }
+}
+
+// The tune goes on on the silent timeline from where it stood when it asked for a stream, so
+// however long the stream took to fail, the tune ends on time.
+void Speaker::GoOnSilently(MonotonicTime asked) {
+    tune_output_ = &silent_;
+    cursor_ = PositionAt(silent_.Clock(), asked);
+    cursor_output_ = &silent_;
+    late_start_ = PlaybackNow(silent_) - cursor_;
 }
 
 // The first tone of a tune opens a stream; the tune's later tones keep it, or open another when
@@ -59,11 +69,11 @@ SoundOutput& Speaker::OutputForTone() {
         tune_output_ = &device_;
     }
     if (tune_output_ == &device_) {
+        const MonotonicTime asked = time_.Monotonic();
         switch (device_.Open()) {
             case StreamStart::Failed:
-                tune_output_ = &silent_;
-                same_clock = false;
-                break;
+                GoOnSilently(asked);
+                return silent_;
             case StreamStart::Opened:
                 cursor_output_ = nullptr;  // a new stream's clock: start a lead ahead on it
                 same_clock = false;
@@ -108,6 +118,9 @@ void Speaker::Delay(std::uint16_t delay_ms) {
     // The wait ends when the sound has played up to a lead before the cursor, so the next change
     // is again placed a lead ahead.
     const std::int64_t target = cursor_ - output.LeadSamples();
+    if (target >= PlaybackNow(output)) {
+        late_start_ = 0;  // a late start is made up
+    }
     // The silent timeline is the monotonic clock itself, which cannot drift from it.
     const nanoseconds slice = &output == &silent_ ? nanoseconds::max() : kLongestWaitSlice;
     for (;;) {

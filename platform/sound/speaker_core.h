@@ -3,7 +3,7 @@
 // The speaker behind Sound, NoSound and Delay: it keeps the program's cursor, its place on the
 // sound's timeline in samples, and plays each tune on a stream of `device` timed by `time`.
 // A tune is a run of calls that follow each other promptly; its first tone opens a stream, and a
-// tune whose stream cannot be opened is silent but keeps its time.
+// tune whose stream cannot be opened is silent but keeps its time, from the moment it asked.
 
 #include <cstdint>
 
@@ -43,6 +43,7 @@ class Speaker {
     bool CursorInTime(const SoundOutput& output, std::int64_t playback) const;
     bool TuneGoesOn() const;
     void CatchUp(const SoundOutput& output);
+    void GoOnSilently(MonotonicTime asked);
 
     SoundOutput& device_;
     TimeSource& time_;
@@ -52,6 +53,9 @@ class Speaker {
     // Valid only on `cursor_output_`'s clock.
     std::int64_t cursor_ = 0;
     const SoundOutput* cursor_output_ = nullptr;
+    // How far behind playback the cursor may be and still go on: the time a stream took to
+    // fail, which the tune makes up at its next waits.
+    std::int64_t late_start_ = 0;
 };
 
 }  // namespace platform

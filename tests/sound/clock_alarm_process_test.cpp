@@ -43,16 +43,9 @@ class ClockAlarmTest : public sound_capture::CaptureTest {
     // The clock with `alarm` on its command line, ended by SIGTERM after `run_for`.
     ProgramRun RunClock(const std::string& alarm, std::chrono::seconds run_for) const {
         test_support::Environment environment = DiskAudio();
-        environment.insert(environment.end(), {{"TZ", "UTC"},
-                                               // Only the wall clock is faked: the speaker's waits
-                                               // and SDL's audio pacing run on the monotonic clock.
-                                               {"FAKETIME", kFakeStart},
-                                               {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes()});
-        test_support::ProgramSetup setup =
-            InTestFolder({(bin_dir_ / "stnclock-vga").string(), alarm}, std::move(environment));
-        setup.Preload = STN_FAKETIME_LIBRARY;
-        test_support::StartedProgram clock(setup);
+        environment.push_back({"FAKETIME", kFakeStart});
+        test_support::StartedProgram clock(
+            FakedTimeClock(alarm, std::move(environment), STN_FAKETIME_LIBRARY));
         std::this_thread::sleep_for(run_for);
         return test_support::FinishProgram(clock, SIGTERM);
     }

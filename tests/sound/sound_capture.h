@@ -129,6 +129,21 @@ class CaptureTest : public ::testing::Test {
         return setup;
     }
 
+    // The built clock with `alarm` on its command line, headless in UTC on a faked wall clock:
+    // `added` holds libfaketime's setting of it and whatever else the run needs. Only the wall
+    // clock is faked: the speaker's waits and SDL's audio pacing run on the monotonic clock.
+    test_support::ProgramSetup FakedTimeClock(const std::string& alarm, Environment added,
+                                              const fs::path& faketime_library) const {
+        added.insert(added.end(), {{"TZ", "UTC"},
+                                   {"SDL_VIDEODRIVER", "dummy"},
+                                   {"DONT_FAKE_MONOTONIC", "1"},
+                                   NoFakedFileTimes()});
+        test_support::ProgramSetup setup =
+            InTestFolder({(bin_dir_ / "stnclock-vga").string(), alarm}, std::move(added));
+        setup.Preload = faketime_library.string();
+        return setup;
+    }
+
     Environment DiskAudio() const {
         return {{"SDL_AUDIODRIVER", "disk"},
                 {"SDL_DISKAUDIOFILE", SoundFile().string()},

@@ -3,14 +3,20 @@
 // A private sound server for the sound tests, PulseAudio or PipeWire (with its session manager
 // and its PulseAudio service, on a session bus of its own): its own runtime folder, a null sink
 // at the clock's sample format, and the sink's monitor recorded to a raw file. Works for root and
-// for an ordinary user alike, since it never touches the account's own sound server.
+// for an ordinary user alike, since it never touches the account's own sound server. Beside it,
+// two that never play: PipeWire without its session manager, and a socket that never answers.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -30,7 +36,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::Environment;
 
-enum class ServerKind { PulseAudio, PipeWire };
+// PipeWireAlone: without its session manager, which links every stream, so no stream ever starts;
+// it has no sink either.
+enum class ServerKind { PulseAudio, PipeWire, PipeWireAlone };
 
 class PrivateSoundServer {
   public:
@@ -56,13 +64,14 @@ class PrivateSoundServer {
                                 {"HOME", dir_.string()},
                                 {"PULSE_SERVER", "unix:" + socket_.string()},
                                 {"SDL_AUDIODRIVER", ""}};
-        if (kind_ == ServerKind::PipeWire) {
+        if (kind_ != ServerKind::PulseAudio) {
             environment.push_back({"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus_.string()});
         }
         return environment;
     }
 
-    // Starts the server and waits until it answers, with the null sink as its default.
+    // Starts the server and waits until it answers, with the null sink as its default (but for
+    // PipeWire alone).
     ::testing::AssertionResult Start() {
         fs::remove(socket_);
         fs::remove(runtime_ / "pipewire-0");
@@ -84,7 +93,9 @@ class PrivateSoundServer {
                                          kStartLimit)) {
                 return Failure("PipeWire did not start");
             }
-            StartDaemon({"wireplumber"});
+            if (kind_ == ServerKind::PipeWire) {
+                StartDaemon({"wireplumber"});
+            }
             StartDaemon({"pipewire-pulse"});
         }
         if (!test_support::WaitUntil([&] { return Pactl("info").ExitCode == 0; }, kStartLimit)) {
@@ -107,6 +118,14 @@ class PrivateSoundServer {
         daemons_.clear();
     }
 
+    // Sends `signal` to every daemon of the server and leaves them be: SIGSTOP makes it stop
+    // answering, as a hung server does, and SIGCONT takes it up again.
+    void SignalAll(int signal) const {
+        for (const auto& daemon : daemons_) {
+            daemon.Signal(signal);
+        }
+    }
+
     // Records the null sink's monitor, 48 kHz mono float, into `file` until StopRecording.
     void StartRecording(const fs::path& file) {
         recorder_.emplace(dir_ / "parec.log",
@@ -122,6 +141,18 @@ class PrivateSoundServer {
 
     test_support::ProgramRun Pactl(const std::string& arguments) const {
         return test_support::RunProgram(Setup({"sh", "-c", "pactl " + arguments}));
+    }
+
+    // The server's clients that call themselves `application`.
+    int ClientsNamed(const std::string& application) const {
+        const std::string listing = Pactl("list clients").Output;
+        const std::string property = "application.name = \"" + application + "\"";
+        int count = 0;
+        for (auto found = listing.find(property); found != std::string::npos;
+             found = listing.find(property, found + 1)) {
+            ++count;
+        }
+        return count;
     }
 
     // The streams playing into the server, but for the recorder's: one line each.
@@ -148,6 +179,7 @@ class PrivateSoundServer {
             : log_(std::move(log)), program_(setup) {}
 
         std::string OutputSoFar() const { return program_.OutputSoFar(); }
+        void Signal(int signal) const { kill(program_.Process(), signal); }
         void End(int signal) {
             test_support::WriteFileBytes(log_,
                                          test_support::FinishProgram(program_, signal).Output);
@@ -190,6 +222,63 @@ class PrivateSoundServer {
     // Not a vector: a started program stays where it was made, for the thread reading its output.
     std::deque<LoggedProgram> daemons_;
     std::optional<LoggedProgram> recorder_;
+};
+
+// A sound server that has stopped answering: its socket takes every connection into its queue,
+// and nothing is ever read or written, so a client waits for the server's first answer for ever.
+class SilentSoundServer {
+  public:
+    explicit SilentSoundServer(const fs::path& dir)
+        : dir_(dir), runtime_(dir / "runtime"), socket_(runtime_ / "pulse" / "native") {
+        fs::create_directories(socket_.parent_path());
+        chmod(runtime_.c_str(), 0700);
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        listening_ =
+            listener_ >= 0 &&
+            bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            listen(listener_, 64) == 0;
+    }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+    ~SilentSoundServer() {
+        for (const int connection : connections_) {
+            close(connection);
+        }
+        if (listener_ >= 0) {
+            close(listener_);
+        }
+    }
+
+    bool Listening() const { return listening_; }
+
+    Environment ClientEnvironment() const {
+        return {{"XDG_RUNTIME_DIR", runtime_.string()},
+                {"HOME", dir_.string()},
+                {"PULSE_SERVER", "unix:" + socket_.string()}};
+    }
+
+    // The connections whose client has not closed them yet, queued ones too.
+    int OpenConnections() {
+        for (int connection = 0;
+             (connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            connections_.push_back(connection);
+        }
+        return static_cast<int>(std::count_if(connections_.begin(), connections_.end(), [](int fd) {
+            pollfd closed{fd, POLLRDHUP, 0};
+            return poll(&closed, 1, 0) == 0;
+        }));
+    }
+
+  private:
+    fs::path dir_;
+    fs::path runtime_;
+    fs::path socket_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::vector<int> connections_;
 };
 
 // Busy loops on every CPU while it lives, as a desktop under full load; each loop is killed as

@@ -1,9 +1,14 @@
 // Plays the tune, and runs the built clock, through a private sound server into a null sink, and
 // listens to the sink's monitor: on an idle and on a fully loaded machine, across a server that
 // dies, and with no stream of the program left between tunes. PulseAudio, and PipeWire reached
-// both through its PulseAudio service (as SDL chooses when both are there) and natively.
+// both through its PulseAudio service (as SDL chooses when both are there) and natively. And the
+// clock through an alarm on servers that never answer.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -12,10 +17,12 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "tests/sound/sound_capture.h"
 #include "tests/sound/sound_server.h"
@@ -29,6 +36,7 @@ using namespace std::chrono_literals;
 using sound_server::BusyMachine;
 using sound_server::PrivateSoundServer;
 using sound_server::ServerKind;
+using sound_server::SilentSoundServer;
 using test_support::Environment;
 using test_support::PrintTo;
 using test_support::ProgramRun;
@@ -166,18 +174,9 @@ class ClockThroughServerTest : public SoundServerCaseTest {
 
     test_support::ProgramSetup Clock() const {
         Environment environment = ProgramEnvironment();
-        environment.insert(environment.end(), {{"TZ", "UTC"},
-                                               {"SDL_VIDEODRIVER", "dummy"},
-                                               {"FAKETIME_TIMESTAMP_FILE", TimeFile().string()},
-                                               {"FAKETIME_NO_CACHE", "1"},
-                                               // The speaker's waits and SDL's audio pacing
-                                               // run on the real monotonic clock.
-                                               {"DONT_FAKE_MONOTONIC", "1"},
-                                               sound_capture::NoFakedFileTimes()});
-        test_support::ProgramSetup setup =
-            InTestFolder({(bin_dir_ / "stnclock-vga").string(), "0730"}, std::move(environment));
-        setup.Preload = STN_FAKETIME_LIBRARY;
-        return setup;
+        environment.insert(environment.end(), {{"FAKETIME_TIMESTAMP_FILE", TimeFile().string()},
+                                               {"FAKETIME_NO_CACHE", "1"}});
+        return FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
     }
 
     // One day's alarm as the monitor hears it; the stream must be gone a few seconds after.
@@ -218,5 +217,171 @@ TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ClockThroughServerTest, kServers, RowName());
+
+// `process` has ended: it is gone, or a zombie waiting to be reaped.
+bool HasEnded(pid_t process) {
+    const std::string stat =
+        test_support::FileBytesIfThere("/proc/" + std::to_string(process) + "/stat").value_or("");
+    const auto name_end = stat.rfind(')');
+    return name_end == std::string::npos || stat.compare(name_end + 1, 3, " Z ") == 0;
+}
+
+// Servers that take the clock's connection and then stop playing: the test's own socket that
+// never answers, as a hung server; PipeWire without its session manager, which answers but never
+// starts a stream, reached through its PulseAudio service and natively; and PulseAudio, stopped
+// while the tune plays.
+enum class Hang { SilentSocket, PipeWireAlone, PulseAudioStoppedInTheTune };
+
+struct HungServerCase {
+    const char* Name;
+    Hang How;
+    const char* AudioDriver;  // empty: SDL's own choice
+};
+
+// How the clock is ended once the alarm has passed: a key (no signal), or a signal.
+struct EndingCase {
+    const char* Name;
+    int Signal;
+    int ExitCode;
+};
+
+class HungServerTest
+    : public sound_capture::CaptureTest,
+      public ::testing::WithParamInterface<std::tuple<HungServerCase, EndingCase>> {
+  protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        sound_capture::PrepareClockFolder(dir_, STN_FAKETIME_LIBRARY);
+        ASSERT_FALSE(HasFatalFailure());
+        if (Server().How == Hang::SilentSocket) {
+            silent_.emplace(dir_);
+            ASSERT_TRUE(silent_->Listening());
+        } else {
+            server_.emplace(Server().How == Hang::PipeWireAlone ? ServerKind::PipeWireAlone
+                                                                : ServerKind::PulseAudio,
+                            dir_);
+            ASSERT_TRUE(server_->Start()) << "install pulseaudio and pipewire-pulse";
+        }
+        ASSERT_EQ(mkfifo(Keys().c_str(), 0600), 0);
+        // Held open for writing, so that the clock's open of its input does not wait for a writer.
+        keys_ = open(Keys().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(keys_, 0);
+    }
+    void TearDown() override {
+        if (keys_ >= 0) {
+            close(keys_);
+        }
+        if (server_) {
+            server_->SignalAll(SIGCONT);
+        }
+        server_.reset();
+        silent_.reset();
+        CaptureTest::TearDown();
+    }
+
+    const HungServerCase& Server() const { return std::get<HungServerCase>(GetParam()); }
+    fs::path Keys() const { return dir_ / "keys"; }
+    fs::path Trace() const { return dir_ / "frames.txt"; }
+
+    // The clock three seconds before its alarm, showing its faces in the trace, its keys from
+    // the named pipe.
+    test_support::ProgramSetup Clock() const {
+        Environment environment =
+            server_ ? server_->ClientEnvironment() : silent_->ClientEnvironment();
+        environment.insert(environment.end(), {{"SDL_AUDIODRIVER", Server().AudioDriver},
+                                               {"STN_TRACE_FRAMES", Trace().string()},
+                                               {"FAKETIME", "@2026-12-22 07:29:57"}});
+        test_support::ProgramSetup setup =
+            FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
+        setup.Input = Keys();
+        return setup;
+    }
+
+    // The clock's connections to the server that are still open.
+    int ClockConnections() {
+        return server_ ? server_->ClientsNamed("Station Clock") : silent_->OpenConnections();
+    }
+
+    // When each face of the alarm minute was shown, in seconds.
+    std::vector<double> AlarmMinuteFaces() const {
+        std::vector<double> times;
+        std::istringstream trace(test_support::FileBytesIfThere(Trace()).value_or(""));
+        for (std::string line; std::getline(trace, line);) {
+            const auto blank = line.find(' ');
+            if (blank != std::string::npos && line.compare(blank + 1, 5, "7:30 ") == 0) {
+                times.push_back(std::stod(line.substr(0, blank)));
+            }
+        }
+        return times;
+    }
+
+    int keys_ = -1;
+    std::optional<PrivateSoundServer> server_;
+    std::optional<SilentSoundServer> silent_;
+};
+
+// The tune waits for its stream a few seconds at most and then goes on silently, or goes on
+// silently on a stream that stopped; after it the face shows every second, and the end of the
+// clock does not wait for the sound thread, stuck for good in the open or the close.
+TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
+    test_support::StartedProgram clock(Clock());
+    if (Server().How == Hang::PulseAudioStoppedInTheTune) {
+        ASSERT_TRUE(test_support::WaitUntil([&] { return !AlarmMinuteFaces().empty(); }));
+        std::this_thread::sleep_for(2s);
+        EXPECT_EQ(server_->SinkInputs().size(), 1U) << "the tune's stream";
+        server_->SignalAll(SIGSTOP);
+    } else {
+        ASSERT_TRUE(test_support::WaitUntil([&] { return ClockConnections() > 0; }))
+            << "the clock never asked the server";
+    }
+    // The alarm minute's first face, the tune (20.8 s), and five faces after it.
+    constexpr std::size_t kFacesAfterTheTune = 5;
+    const bool faces_shown = test_support::WaitUntil(
+        [&] { return AlarmMinuteFaces().size() > kFacesAfterTheTune; }, 45s);
+    const std::vector<double> faces = AlarmMinuteFaces();
+    ASSERT_TRUE(faces_shown) << faces.size() << " faces of the alarm minute\n"
+                             << test_support::FileBytesIfThere(Trace()).value_or("");
+    for (std::size_t i = 2; i < faces.size(); ++i) {
+        EXPECT_LT(faces[i] - faces[i - 1], 5.0) << "a second's face came late";
+    }
+
+    const EndingCase& ending = std::get<EndingCase>(GetParam());
+    const auto ended_at = std::chrono::steady_clock::now();
+    if (ending.Signal == 0) {
+        ASSERT_EQ(write(keys_, "x", 1), 1);
+    }
+    if (ending.Signal != 0) {
+        kill(clock.Process(), ending.Signal);
+    }
+    // A clock whose end waits on the stuck thread waits for ever; it is killed as the test ends.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return HasEnded(clock.Process()); }, 10s))
+        << "the end waits on the sound thread";
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
+    const ProgramRun run = test_support::FinishProgram(clock);
+    EXPECT_EQ(run.ExitCode, ending.ExitCode);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_LT(took.count(), 3.0) << "the end waited on the sound thread";
+    // Nothing of the clock is left behind holding its connection.
+    if (server_) {
+        server_->SignalAll(SIGCONT);
+    }
+    EXPECT_TRUE(test_support::WaitUntil([&] { return ClockConnections() == 0; }, 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, HungServerTest,
+    ::testing::Combine(
+        ::testing::Values(
+            HungServerCase{"SocketThatNeverAnswers", Hang::SilentSocket, ""},
+            HungServerCase{"PipeWireAloneThroughPulse", Hang::PipeWireAlone, "pulseaudio"},
+            HungServerCase{"PipeWireAloneNative", Hang::PipeWireAlone, "pipewire"},
+            HungServerCase{"PulseAudioStoppedInTheTune", Hang::PulseAudioStoppedInTheTune, ""}),
+        ::testing::Values(EndingCase{"Key", 0, 0},
+                          EndingCase{"Sigterm", SIGTERM, kEndedBySigterm})),
+    [](const auto& row) {
+        return std::string(std::get<HungServerCase>(row.param).Name) +
+               std::get<EndingCase>(row.param).Name;
+    });
 
 }  // namespace

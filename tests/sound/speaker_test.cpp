@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -45,6 +46,9 @@ class FakeDevice final : public platform::SoundOutput {
         const StreamStart answer =
             opens_ < answers_.size() ? answers_[opens_] : StreamStart::Continued;
         ++opens_;
+        if (answer != StreamStart::Continued && while_opening) {
+            while_opening();
+        }
         if (answer == StreamStart::Opened) {
             stream_start_ = platform::Time().Monotonic();
         }
@@ -62,6 +66,8 @@ class FakeDevice final : public platform::SoundOutput {
     }
 
     std::vector<Change> changes;
+    // What happens while a new stream is asked for, such as time passing.
+    std::function<void()> while_opening;
 
   private:
     std::vector<StreamStart> answers_;
@@ -187,13 +193,15 @@ TEST_F(SpeakerTest, TuneFollowsTheDeviceClockAndIsNeverLate) {
               sound_measure::ExpectedAlarmStretches());
 }
 
-// The sound server was missing at the first alarm and is back at the second.
-TEST_F(SpeakerTest, TuneWithoutAStreamIsSilentAndTheNextOneTriesAgain) {
+// The sound server did not answer at the first alarm, until the wait for it ended, and is back at
+// the second.
+TEST_F(SpeakerTest, TuneWithoutAStreamIsSilentOnItsOwnTimeAndTheNextOneTriesAgain) {
     FakeDevice device({StreamStart::Failed, StreamStart::Opened});
+    device.while_opening = [this] { clock_.Advance(3s); };
     const SpeakerScope speaker(&device);
     PlayAlarmTune();
     EXPECT_TRUE(device.changes.empty());
-    EXPECT_EQ(Elapsed(), 20825ms);
+    EXPECT_EQ(Elapsed(), 20825ms) << "the tune ends on time";
 
     clock_.Advance(60s);
     PlayAlarmTune();

@@ -2,7 +2,8 @@
 
 // Runs a built program the way a test, a benchmark or the soak needs it: in a folder, with
 // settings added to the environment, and with the child set-ups the cases need (another user, a
-// file size limit, a preloaded library). Its input is /dev/null; what it writes is collected.
+// file size limit, a preloaded library). Its input is /dev/null, or a file the test names (a named
+// pipe, to type keys into it); what it writes is collected.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -30,6 +31,7 @@ struct ProgramSetup {
     std::optional<rlim_t> FileSizeLimit;
     bool AsNobody = false;  // needs root
     bool ErrorsIntoOutput = false;
+    std::filesystem::path Input;  // standard input; /dev/null when empty
 };
 
 struct ProgramRun {
