@@ -3,11 +3,11 @@
 # beside `xclock -update 1` (same Xvfb) and `tty-clock -s -c` (in a terminal of a private tmux
 # server); the clock's start-up, from the process's start to its first face shown (median of
 # five); and the alarm tune's timing error (bench_alarm_timing, one tune).
-# Usage: bench/side_by_side.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+# Usage: bench/side_by_side.sh [BUILD] [BIN_DIR]
+#   (defaults: the first display build of BIN_DIR/clock-builds.txt, build/release/bin)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/bench_session.bash"
 source "$root/scripts/xvfb.sh"
-build="${1:-vga}"
 seconds=60
 settle_seconds=5
 startup_runs=5
@@ -18,6 +18,7 @@ cleanup() {
     end_bench_session
 }
 trap cleanup EXIT
+build="$(chosen_clock_build "$bin" "${1-}")"
 
 start_xvfb 291 340 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 machine_line

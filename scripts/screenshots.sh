@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
+# writes OUT_DIR/stnclock-<build>.png at the framebuffer's own size, for every build that
+# BIN_DIR/clock-builds.txt lists.
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
 #   (defaults: build/release/bin, built if missing, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
@@ -21,8 +22,10 @@ source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketime.so.1)"
+source "$root/scripts/clock_builds.bash"
+builds="$(clock_builds "$bin")"
 
-for build in vga ega cga; do
+for build in $builds; do
     shot="$out/stnclock-$build.png"
     # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
     # again, ends it at once without the picture (more often under emulation): try again.

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
 #include "clock/time_model.h"
@@ -36,10 +38,17 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
     platform::testing::StopTestConsole();
 }
 
-BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+// One benchmark a build, named BM_ClockPass/<build>.
+int main(int argc, char** argv) {
+    for (const DisplayBuild& build : kDisplayBuilds) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ClockPass/") + build.Name).c_str(),
+            [profile = build.Profile](benchmark::State& state) { BM_ClockPass(state, *profile); });
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
