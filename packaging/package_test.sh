@@ -83,7 +83,7 @@ done
 description="$(dpkg-deb --field "$deb" Description | tr '\n' ' ')"
 for program in "${clock_programs[@]}"; do
     [[ "$(readlink "$man1/$program.1.gz")" == stnclock.1.gz ]] || fail "$program(1) is no link"
-    zcat "$man1/stnclock.1.gz" | sed -n '/^\.SH NAME/{n;p}' | grep -q "$program[ ,]" ||
+    zcat "$man1/stnclock.1.gz" | sed -n '/^\.SH NAME/{n;p}' | grep -q "${program}[ ,]" ||
         fail "stnclock(1) does not name $program"
     zcat "$man1/stnclock.1.gz" | grep -qx "\.B $program" || fail "stnclock(1) shows no $program"
     [[ $description == *"$program"* ]] || fail "the package's description does not name $program"

@@ -51,9 +51,11 @@ STN_PACKAGE_DIR="$root/build/arm64" ctest --preset arm64 -E "^($left_out)\$"
 cmake --preset release >/dev/null
 source scripts/clock_builds.bash
 builds="$(clock_builds build/release/bin)"
-# One target a build: the names as words.
-# shellcheck disable=SC2086
-cmake --build --preset release -j "$jobs" --target $(sed 's/^/stnclock-/' <<<"$builds")
+targets=()
+for build in $builds; do
+    targets+=("stnclock-$build")
+done
+cmake --build --preset release -j "$jobs" --target "${targets[@]}"
 shots="$root/build/arm64/screenshots"
 rm -rf "$shots"
 scripts/screenshots.sh build/release/bin "$shots/amd64"
