@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstddef>
 
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
@@ -12,7 +12,11 @@
 
 namespace {
 
-void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
+// Run once for each build, by its place in the list; the build's name is the run's label.
+void BM_ClockPass(benchmark::State& state) {
+    const DisplayBuild& build = kDisplayBuilds.at(static_cast<std::size_t>(state.range(0)));
+    const DisplayProfile& profile = *build.Profile;
+    state.SetLabel(build.Name);
     platform::FakeTimeSource clock{platform::LocalReading{}};
     platform::testing::UseTestConsole(clock);
     platform::testing::UseHeadlessGraphics();
@@ -38,17 +42,8 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
     platform::testing::StopTestConsole();
 }
 
+BENCHMARK(BM_ClockPass)->DenseRange(0, static_cast<int>(kDisplayBuilds.size()) - 1);
+
 }  // namespace
 
-// One benchmark a build, named BM_ClockPass/<build>.
-int main(int argc, char** argv) {
-    for (const DisplayBuild& build : kDisplayBuilds) {
-        benchmark::RegisterBenchmark(
-            (std::string("BM_ClockPass/") + build.Name).c_str(),
-            [profile = build.Profile](benchmark::State& state) { BM_ClockPass(state, *profile); });
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

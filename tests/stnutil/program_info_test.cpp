@@ -106,6 +106,7 @@ TEST(SetupHelpTest, NamesEveryClockBuild) {
 // Every clock build and the setup.
 std::vector<std::string> InstalledPrograms() {
     std::vector<std::string> programs;
+    programs.reserve(kDisplayBuildNames.size() + 1);
     for (const char* build : kDisplayBuildNames) {
         programs.push_back(std::string("stnclock-") + build);
     }
