@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "platform/graphics/graph_test_seam.h"
 #include "platform/time/time_source.h"
 #include "tests/graphics/framebuffer_measure.h"
+
+// A build shows as its name in the tests' names and messages.
+inline void PrintTo(const DisplayBuild& build, std::ostream* out) {
+    *out << build.Name;
+}
 
 namespace clock_test {
 
