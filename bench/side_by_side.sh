@@ -12,13 +12,13 @@ seconds=60
 settle_seconds=5
 startup_runs=5
 socket="side-by-side-$$"
-start_bench_session "${2-}"
+build="$(chosen_clock_build "${2-}" "${1-}")"
+start_bench_session "${2-}" "stnclock-$build" bench_alarm_timing sound_tune_driver
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     end_bench_session
 }
 trap cleanup EXIT
-build="$(chosen_clock_build "$bin" "${1-}")"
 
 start_xvfb 291 340 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 machine_line

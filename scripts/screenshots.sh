@@ -3,16 +3,17 @@
 # writes OUT_DIR/stnclock-<build>.png at the framebuffer's own size, for every build that
 # BIN_DIR/clock-builds.txt lists.
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
-#   (defaults: build/release/bin, built if missing, and docs/screenshots)
+#   (defaults: build/release/bin, with every build built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
 # (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-$root/build/release/bin}"
-if [[ $# -eq 0 ]]; then
-    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 8 >/dev/null)
-fi
-bin="$(cd "$bin" && pwd)"
+source "$root/scripts/built_programs.bash"
+source "$root/scripts/clock_builds.bash"
+builds="$(clock_builds "${1-}")"
+# The programs' names as words.
+# shellcheck disable=SC2046
+bin="$(built_programs "${1-}" $(clock_programs "${1-}"))"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
@@ -22,8 +23,6 @@ source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketime.so.1)"
-source "$root/scripts/clock_builds.bash"
-builds="$(clock_builds "$bin")"
 
 for build in $builds; do
     shot="$out/stnclock-$build.png"

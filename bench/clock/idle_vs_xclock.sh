@@ -9,9 +9,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
 seconds=30
-start_bench_session "${2-}"
+build="$(chosen_clock_build "${2-}" "${1-}")"
+start_bench_session "${2-}" "stnclock-$build"
 trap end_bench_session EXIT
-build="$(chosen_clock_build "$bin" "${1-}")"
 
 start_xvfb 191 240 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 

@@ -19,9 +19,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
-start_bench_session "${2-}"
+build="$(chosen_clock_build "${2-}" "${1-}")"
+start_bench_session "${2-}" "stnclock-$build" first_frame
 trap end_bench_session EXIT
-build="$(chosen_clock_build "$bin" "${1-}")"
 clock="$bin/stnclock-$build"
 startup_runs="${STN_STARTUP_RUNS:-5}"
 idle_seconds=120
