@@ -25,7 +25,7 @@ StationRecord MeasuredStation() {
 }
 
 // The parts of the measured station that a test leaves out, to find another by what it adds.
-enum StationPart : unsigned { kNoPart = 0, kCallsign = 1, kClass = 2, kComment = 4 };
+enum StationPart : unsigned { kCallsign = 1, kClass = 2, kComment = 4 };
 
 StationRecord MeasuredStationWithout(unsigned parts) {
     StationRecord station = MeasuredStation();
