@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "clock/display_builds.h"
+
 struct ScreenPoint {
     std::int16_t X = 0;
     std::int16_t Y = 0;
@@ -51,7 +53,3 @@ struct DisplayProfile {
     TextLook Weekday;
     TextLook Date;
 };
-
-extern const DisplayProfile VgaProfile;
-extern const DisplayProfile EgaProfile;
-extern const DisplayProfile CgaProfile;

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
+# writes OUT_DIR/stnclock-<build>.png at the framebuffer's own size, for every build that
+# BIN_DIR/clock-builds.txt lists.
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
-#   (defaults: build/release/bin, with the three builds built there, and docs/screenshots)
+#   (defaults: build/release/bin, with every build built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
 # (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/built_programs.bash"
-bin="$(built_programs "${1-}" stnclock-vga stnclock-ega stnclock-cga)"
+source "$root/scripts/clock_builds.bash"
+builds="$(clock_builds "${1-}")"
+# The programs' names as words.
+# shellcheck disable=SC2046
+bin="$(built_programs "${1-}" $(clock_programs "${1-}"))"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
@@ -19,7 +24,7 @@ source "$root/scripts/headless_screenshot.bash"
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketime.so.1)"
 
-for build in vga ega cga; do
+for build in $builds; do
     shot="$out/stnclock-$build.png"
     # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
     # again, ends it at once without the picture (more often under emulation): try again.

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
 #include "clock/time_model.h"
@@ -10,7 +12,11 @@
 
 namespace {
 
-void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
+// Run once for each build, by its place in the list; the build's name is the run's label.
+void BM_ClockPass(benchmark::State& state) {
+    const DisplayBuild& build = kDisplayBuilds.at(static_cast<std::size_t>(state.range(0)));
+    const DisplayProfile& profile = *build.Profile;
+    state.SetLabel(build.Name);
     platform::FakeTimeSource clock{platform::LocalReading{}};
     platform::testing::UseTestConsole(clock);
     platform::testing::UseHeadlessGraphics();
@@ -36,9 +42,7 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
     platform::testing::StopTestConsole();
 }
 
-BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
+BENCHMARK(BM_ClockPass)->DenseRange(0, static_cast<int>(kDisplayBuilds.size()) - 1);
 
 }  // namespace
 

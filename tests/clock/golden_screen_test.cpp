@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::Picture;
 using test_support::ReadPng;
 
@@ -45,16 +48,20 @@ class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
 test_support::ScratchFolder* GoldenScreenTest::shots_ = nullptr;
 test_support::ShellRun* GoldenScreenTest::script_ = nullptr;
 
+// A build added to the list without its picture fails here first, saying how to make it.
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
     const std::string name = std::string("stnclock-") + GetParam() + ".png";
+    const std::string committed = "docs/screenshots/" + name;
+    const fs::path reference_path = fs::path(std::getenv("STN_SOURCE_DIR")) / committed;
+    ASSERT_TRUE(fs::exists(reference_path))
+        << committed << " is missing: scripts/screenshots.sh makes it; commit it with the build";
     const Picture drawn = ReadPng((*shots_ / name).string());
-    const Picture reference =
-        ReadPng(std::string(std::getenv("STN_SOURCE_DIR")) + "/docs/screenshots/" + name);
+    const Picture reference = ReadPng(reference_path.string());
     // Every program must end by the script's SIGTERM: an abort or a sanitizer's report at its exit
     // fails the run even when the picture was written.
     ASSERT_EQ(script_->ExitCode, 0) << "the script said:\n" << script_->Output;
     ASSERT_FALSE(drawn.Pixels.empty()) << "no screen drawn; the script said:\n" << script_->Output;
-    ASSERT_FALSE(reference.Pixels.empty()) << "no reference picture docs/screenshots/" << name;
+    ASSERT_FALSE(reference.Pixels.empty()) << "unreadable reference picture " << committed;
     ASSERT_EQ(drawn.Width, reference.Width);
     ASSERT_EQ(drawn.Height, reference.Height);
 
@@ -71,7 +78,7 @@ TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
                             << "; if the change is intended, run scripts/screenshots.sh";
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::Values("vga", "ega", "cga"),
+INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(kDisplayBuildNames),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              return std::string(row.param);
                          });
