@@ -148,6 +148,20 @@ void Catch(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
+void SuspendProgramGroup() {
+    GiveBackFromSignal();
+    // With the default action in force, this process stops within the same kill as the rest of
+    // its job. Stopping in the handler instead would leave a moment in which the shell already
+    // sees the job stopped: a quick `fg` then continues a job whose program stops only after it.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    kill(0, SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
 void InstallExitPath() {
     static bool installed = false;
     if (installed) {

@@ -29,6 +29,10 @@ bool TakeNews();
 // How often WakeWaitForInput has been called.
 std::uint64_t NewsCount();
 
+// Stops the program's whole job as the terminal's suspend key would, with the terminal given back
+// until SIGCONT.
+void SuspendProgramGroup();
+
 // Marks the time the program sleeps waiting for input: a signal then wakes the wait and the
 // program ends through the ordinary exit path, outside the handler.
 class WaitingForInput {
