@@ -3,6 +3,8 @@
 # from FIRST to LAST, waits until it answers, and exports DISPLAY (with no Wayland display or SDL
 # video driver left to be chosen instead); xvfb_pid holds its process.
 # Each caller takes its own range, so tests that run in parallel never share a display.
+# No -noreset: the server resets whenever its last client leaves, as a desktop's does, which the
+# window start test (tests/clock/clock_window_start_test.sh) needs.
 # Usage: start_xvfb FIRST LAST LOG_FILE
 start_xvfb() {
     local first=$1 last=$2 log=$3 number

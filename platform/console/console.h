@@ -52,6 +52,9 @@ namespace platform {
 // SIGHUP and SIGINT (which end the program through the same path, outside the signal handler).
 // Hooks run in reverse order of registration, before the terminal is given back.
 void AtProgramExit(void (*hook)());
+// Runs `hook` on the same paths, after the terminal is given back: for a last word on standard
+// error, which then stands below what the program left on the screen.
+void AfterTerminalGivenBack(void (*hook)());
 // Runs `action`, which must end the program, when the program waits for a key and none can come
 // any more: standard input has ended and no key waits. Without one, such a program waits on (the
 // clock, whose window or signals still end it).
