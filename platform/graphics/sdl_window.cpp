@@ -19,6 +19,7 @@
 #include "platform/graphics/display.h"
 #include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/graphics/x11_errors.h"
 #include "platform/graphics/x11_exposes.h"
 #include "platform/input/key_input.h"
 
@@ -70,6 +71,7 @@ bool NoSessionBus() {
 // `refusal` gets SDL's reasons when neither starts.
 bool TryVideo(const DisplayEnvironment& environment, std::string& refusal) {
     if (!environment.X11Display.empty()) {
+        IgnoreWakeUpsOfGoneWindows();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             return true;
