@@ -56,26 +56,40 @@ expect_window() {
         wait "$clock_pid" || status=$?
         fail "$1: no window, exit code $status: $(cat "$work/output" "$work/errors")"
     fi
-    kill -TERM "$clock_pid"
+    kill -TERM "$clock_pid" 2>/dev/null || true
     wait "$clock_pid" || status=$?
     clock_pid=""
     [[ $status -eq 143 ]] || fail "$1: exit code $status after SIGTERM, not 143"
 }
 
-# Connections that wait in the server's queue, not yet accepted.
+# Connections that wait in the server's queues (its abstract socket and its socket file), not yet
+# accepted.
 queued_connections() {
-    ss -xlnH | awk -v name="@/tmp/.X11-unix/X${DISPLAY#:}" '$5 == name { print $3 }'
+    ss -xlnH | awk -v name="/tmp/.X11-unix/X${DISPLAY#:}" \
+        '$5 == name || $5 == "@" name { queued += $3 } END { print queued + 0 }'
+}
+
+# A client that stays connected and idle, and says so once it is; it may meet the reset that the
+# clock before it started, and is then started again.
+start_last_client() {
+    for _ in $(seq 20); do
+        xprop -root -spy _NET_ACTIVE_WINDOW >"$work/client" 2>&1 &
+        client_pid=$!
+        for _ in $(seq 400); do
+            [[ -s "$work/client" ]] && break
+            sleep 0.05
+        done
+        grep -q '^_NET_ACTIVE_WINDOW' "$work/client" && return 0
+        kill "$client_pid" 2>/dev/null || true
+        wait "$client_pid" 2>/dev/null || true
+        client_pid=""
+        sleep 0.1
+    done
+    fail "no X client could connect: $(cat "$work/client")"
 }
 
 for round in 1 2 3; do
-    # The last client says so once it is connected and idle.
-    xprop -root -spy _NET_ACTIVE_WINDOW >"$work/client" 2>&1 &
-    client_pid=$!
-    for _ in $(seq 400); do
-        [[ -s "$work/client" ]] && break
-        sleep 0.05
-    done
-    [[ -s "$work/client" ]] || fail "the X client did not connect"
+    start_last_client
     kill -STOP "$xvfb_pid"
     kill -KILL "$client_pid"
     wait "$client_pid" 2>/dev/null || true
@@ -85,7 +99,8 @@ for round in 1 2 3; do
         [[ "$(queued_connections)" == 1 ]] && break
         sleep 0.05
     done
-    [[ "$(queued_connections)" == 1 ]] || fail "the clock did not connect to the held server"
+    [[ "$(queued_connections)" == 1 ]] ||
+        fail "the clock did not connect to the held server: $(ss -xlnH | grep X11-unix) $(cat "$work/output" "$work/errors")"
     kill -CONT "$xvfb_pid"
     expect_window "round $round, the server resetting as the clock connects"
 done
