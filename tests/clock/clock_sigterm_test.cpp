@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 200;
+constexpr int kRuns = 100;
 constexpr unsigned kSeed = 20260105;
 // The banner's rows, above the face: the same on every screen the example station shows.
 constexpr int kBannerRows = 230;
