@@ -24,6 +24,8 @@ start_xvfb() {
             unset WAYLAND_DISPLAY SDL_VIDEODRIVER
             return 0
         fi
+        # One that is only slow to answer (a loaded machine) must not stay behind.
+        kill "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
     done
     return 1
