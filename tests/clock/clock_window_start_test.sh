@@ -32,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_test_display 491 540 "$work/xvfb.log"
+start_test_display 841 890 "$work/xvfb.log"
 cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
 
 start_clock() {
@@ -124,7 +124,7 @@ load_pids=()
 echo "on a loaded machine, each start right after the last client left: $starts windows of $starts"
 
 # A display number with no server on it.
-number=541
+number=891
 while xdpyinfo -display ":$number" >/dev/null 2>&1; do
     number=$((number + 1))
 done
