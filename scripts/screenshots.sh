@@ -26,17 +26,12 @@ faketime_library="$(faketime_library libfaketime.so.1)"
 
 for build in $builds; do
     shot="$out/stnclock-$build.png"
-    # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
-    # again, ends it at once without the picture (more often under emulation): try again.
-    for attempt in 1 2 3; do
-        rm -f "$shot"
-        # A fixed wall-clock time, so the pictures only change when the drawing does. No faked
-        # file times: libfaketime's stat wrappers lock its semaphore, which its destructor has
-        # already closed when the sanitized build's leak check reads files at exit.
-        (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
-        [[ -s "$shot" ]] && break
-        [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
-    done
+    rm -f "$shot"
+    # A fixed wall-clock time, so the pictures only change when the drawing does. No faked file
+    # times: libfaketime's stat wrappers lock its semaphore, which its destructor has already
+    # closed when the sanitized build's leak check reads files at exit.
+    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
+    [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
     echo "wrote $shot"
 done

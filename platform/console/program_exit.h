@@ -33,16 +33,9 @@ std::uint64_t NewsCount();
 // until SIGCONT.
 void SuspendProgramGroup();
 
-// Marks the time the program sleeps waiting for input: a signal then wakes the wait and the
-// program ends through the ordinary exit path, outside the handler.
-class WaitingForInput {
-  public:
-    WaitingForInput();
-    ~WaitingForInput();
-    WaitingForInput(const WaitingForInput&) = delete;
-    WaitingForInput& operator=(const WaitingForInput&) = delete;
-};
-// Ends the program when a signal arrived during the last wait.
+// Ends the program through the ordinary exit path when a signal that ends it has arrived; called
+// as each wait begins and ends. A signal makes the wait fd readable, so a wait that has begun
+// ends at once.
 void ActOnPendingSignal();
 
 // What a signal handler restores by itself when the program ends or stops: the terminal's
