@@ -10,6 +10,7 @@
 #include "platform/console/terminal_canvas.h"
 #include "platform/graphics/display.h"
 #include "platform/graphics/terminal_cells.h"
+#include "platform/graphics/terminal_picture.h"
 
 namespace platform::graphics {
 namespace {
@@ -17,6 +18,9 @@ namespace {
 // Below this the screen's texts no longer fit side by side in the terminal's characters.
 constexpr int kLeastColumns = 80;
 constexpr int kLeastRows = 24;
+// A terminal that shows pictures but tells no cell size gets this one.
+constexpr int kUsualCellWidth = 10;
+constexpr int kUsualCellHeight = 20;
 
 TerminalRgb ToTerminal(const RgbColour& colour) {
     return {colour.Red, colour.Green, colour.Blue};
@@ -40,11 +44,15 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         screen_ = screen;
         texts_.clear();
         shown_.reset();
+        picture_area_.reset();
         changed_ = true;
         return true;
     }
 
-    void Invalidate(const PixelRect&) override { changed_ = true; }
+    void Invalidate(const PixelRect& changed) override {
+        changed_ = true;
+        changed_pixels_ = Union(changed_pixels_, changed);
+    }
 
     // A text drawn again where it stands changes nothing; one drawn over another takes its place.
     void TextDrawn(const DrawnText& drawn) override {
@@ -73,18 +81,59 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         }
         canvas_ = &canvas;
         const TerminalFacts facts = canvas.Facts();
+        const std::optional<PictureProtocol> protocol = ProtocolOf(facts);
+        std::string out =
+            protocol ? PaintPicture(facts, *protocol, whole) : PaintCells(facts, whole);
+        changed_ = false;
+        changed_pixels_ = {};
+        canvas_ = nullptr;
+        return out;
+    }
+
+  private:
+    static std::optional<PictureProtocol> ProtocolOf(const TerminalFacts& facts) {
+        if (!(facts.KittyGraphics || facts.Sixel) || !PicturesAvailable()) {
+            return std::nullopt;
+        }
+        return facts.KittyGraphics ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+    }
+
+    std::string PaintCells(const TerminalFacts& facts, bool whole) {
         const int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
         const int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
         const CellArea area = PictureCells(facts.Rows, facts.Columns, cell_width, cell_height);
         CellPicture picture = DrawInCells(*screen_.Pixels, texts_, area, facts.Blocks);
         std::string out = CellChanges(whole || !shown_ ? nullptr : &*shown_, picture, *this, facts);
         shown_ = std::move(picture);
-        changed_ = false;
-        canvas_ = nullptr;
         return out;
     }
 
-  private:
+    // The whole picture, or the band of cell rows that holds every changed pixel. The last row
+    // stays free: a picture that reached it would scroll the terminal.
+    std::string PaintPicture(const TerminalFacts& facts, PictureProtocol protocol, bool whole) {
+        int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
+        int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
+        if (cell_width <= 0 || cell_height <= 0) {
+            cell_width = kUsualCellWidth;
+            cell_height = kUsualCellHeight;
+        }
+        const CellArea area = PictureCells(facts.Rows - 1, facts.Columns, cell_width, cell_height);
+        int first_row = 0;
+        int last_row = area.Rows - 1;
+        if (!whole && picture_area_ == area) {
+            if (changed_pixels_.Empty()) {
+                return {};
+            }
+            const int height = screen_.Pixels->Height();
+            first_row = changed_pixels_.Top * area.Rows / height;
+            last_row = changed_pixels_.Bottom * area.Rows / height;
+        }
+        picture_area_ = area;
+        const std::string band =
+            PictureBand(screen_, area, first_row, last_row, cell_width, cell_height, protocol);
+        return band.empty() ? std::string() : CursorTo(area.Top + first_row, area.Left) + band;
+    }
+
     std::string CursorTo(int row, int column) const override {
         return canvas_->CursorTo(row, column);
     }
@@ -107,6 +156,8 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
     ScreenImage screen_;
     std::vector<ScreenText> texts_;
     std::optional<CellPicture> shown_;
+    std::optional<CellArea> picture_area_;
+    PixelRect changed_pixels_;
     bool changed_ = false;
     bool lent_ = false;
     const TerminalCanvas* canvas_ = nullptr;
