@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/terminal_canvas.h"
@@ -21,6 +22,7 @@ constexpr int kLeastRows = 24;
 // A terminal that shows pictures but tells no cell size gets this one.
 constexpr int kUsualCellWidth = 10;
 constexpr int kUsualCellHeight = 20;
+constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 TerminalRgb ToTerminal(const RgbColour& colour) {
     return {colour.Red, colour.Green, colour.Blue};
@@ -120,10 +122,13 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         const CellArea area = PictureCells(facts.Rows - 1, facts.Columns, cell_width, cell_height);
         int first_row = 0;
         int last_row = area.Rows - 1;
-        if (!whole && picture_area_ == area) {
-            if (changed_pixels_.Empty()) {
-                return {};
-            }
+        const bool same_area = picture_area_ == area;
+        if (!whole && same_area && changed_pixels_.Empty()) {
+            return {};
+        }
+        // Each kitty picture is one more image in the terminal: the old one goes, and the whole
+        // screen comes again.
+        if (protocol == PictureProtocol::Sixel && !whole && same_area) {
             const int height = screen_.Pixels->Height();
             first_row = changed_pixels_.Top * area.Rows / height;
             last_row = changed_pixels_.Bottom * area.Rows / height;
@@ -131,7 +136,12 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         picture_area_ = area;
         const std::string band =
             PictureBand(screen_, area, first_row, last_row, cell_width, cell_height, protocol);
-        return band.empty() ? std::string() : CursorTo(area.Top + first_row, area.Left) + band;
+        if (band.empty()) {
+            return {};
+        }
+        const std::string_view forget_images =
+            protocol == PictureProtocol::Kitty ? kDeleteKittyImages : std::string_view();
+        return std::string(forget_images) + CursorTo(area.Top + first_row, area.Left) + band;
     }
 
     std::string CursorTo(int row, int column) const override {
