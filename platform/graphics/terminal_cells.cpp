@@ -160,8 +160,7 @@ void PlaceText(const ScreenText& text, const Framebuffer& screen, CellPicture& p
         const auto character =
             static_cast<unsigned char>(text.Characters[static_cast<std::size_t>(i)]);
         const char32_t glyph = character >= 32 && character <= 126 ? character : U' ';
-        picture.Cells[static_cast<std::size_t>(row * area.Columns + column)] = {glyph, text.Colour,
-                                                                                0};
+        picture.Cells[CellIndex(row, column, area.Columns)] = {glyph, text.Colour, 0};
     }
 }
 
@@ -211,12 +210,11 @@ CellPicture DrawInCells(const Framebuffer& screen, const std::vector<ScreenText>
                                          part_y * screen.Height() / parts_down,
                                          (part_x + 1) * screen.Width() / parts_across - 1,
                                          (part_y + 1) * screen.Height() / parts_down - 1};
-                    parts[static_cast<std::size_t>(down * shape.Across + across)] =
+                    parts[CellIndex(down, across, shape.Across)] =
                         part.Empty() ? 0 : PartColour(screen, part, hidden, large);
                 }
             }
-            picture.Cells[static_cast<std::size_t>(row * area.Columns + column)] =
-                CellOf(parts, blocks);
+            picture.Cells[CellIndex(row, column, area.Columns)] = CellOf(parts, blocks);
         }
     }
     for (const ScreenText& text : texts) {

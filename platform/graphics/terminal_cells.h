@@ -47,11 +47,17 @@ struct TerminalCell {
     bool operator==(const TerminalCell&) const = default;
 };
 
+// Where a cell lies in a picture `columns` wide, row by row.
+inline std::size_t CellIndex(int row, int column, int columns) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
+}
+
 struct CellPicture {
     CellArea Area;
     std::vector<TerminalCell> Cells;  // row by row
     const TerminalCell& At(int row, int column) const {
-        return Cells[static_cast<std::size_t>(row * Area.Columns + column)];
+        return Cells[CellIndex(row, column, Area.Columns)];
     }
 };
 

@@ -90,7 +90,11 @@ for case in "xterm 79 24" "xterm 80 23" "dumb 80 24"; do
     close_pane
     echo "TERM=$term ${columns}x$rows: $error_line"
 done
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/stnclock-vga" >"$work/out" </dev/null) &&
-    fail "output to a file: the clock did not fail" || true
-grep -q "$error_line" "$work/out" || fail "output to a file: $(cat "$work/out")"
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/stnclock-vga" >"$work/out" </dev/null) ||
+    status=$?
+if [[ $status != 1 ]] || ! grep -q "$error_line" "$work/out"; then
+    fail "output to a file: exit code $status, $(cat "$work/out")"
+fi
+echo "output to a file: $error_line"
 echo "PASS"
