@@ -117,19 +117,6 @@ std::string WithParameters(const std::string& capability, int first, int second 
     return Padded(tiparm(capability.c_str(), first, second));
 }
 
-void AppendUtf8(char32_t character, std::string& out) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
-
 // The terminal's own strings for the keys, as its description gives them.
 std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
     struct NamedKey {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/input/cp437.h"
+
 namespace platform::graphics {
 namespace {
 
@@ -122,24 +124,6 @@ TerminalCell CellOf(const std::vector<std::uint8_t>& parts, BlockCharacters bloc
     const char32_t glyph = BlockGlyph(blocks, bits);
     // A full block shows no paper; keeping it at the background lets neighbours share colours.
     return {glyph, ink_colour, glyph == U'\u2588' ? std::uint8_t{0} : paper_colour};
-}
-
-void AppendUtf8(char32_t character, std::string& out) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (character >> 18));
-        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
 }
 
 void PlaceText(const ScreenText& text, const Framebuffer& screen, CellPicture& picture) {

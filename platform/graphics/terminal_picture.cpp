@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/graphics/library_calls.h"
+
 namespace platform::graphics {
 namespace {
 
@@ -34,35 +36,30 @@ struct ChafaCalls {
     decltype(&g_string_free) StringFree = nullptr;
 };
 
-template <typename Call>
-bool Find(void* library, const char* name, Call& call) {
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
-
 std::optional<ChafaCalls> LoadChafa() {
     void* library = dlopen(kChafaLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         return std::nullopt;
     }
     ChafaCalls calls;
-    if (Find(library, "chafa_canvas_config_new", calls.ConfigNew) &&
-        Find(library, "chafa_canvas_config_unref", calls.ConfigUnref) &&
-        Find(library, "chafa_canvas_config_set_geometry", calls.SetGeometry) &&
-        Find(library, "chafa_canvas_config_set_cell_geometry", calls.SetCellGeometry) &&
-        Find(library, "chafa_canvas_config_set_canvas_mode", calls.SetCanvasMode) &&
-        Find(library, "chafa_canvas_config_set_pixel_mode", calls.SetPixelMode) &&
-        Find(library, "chafa_canvas_config_set_preprocessing_enabled", calls.SetPreprocessing) &&
-        Find(library, "chafa_canvas_config_set_dither_mode", calls.SetDitherMode) &&
-        Find(library, "chafa_canvas_new", calls.CanvasNew) &&
-        Find(library, "chafa_canvas_unref", calls.CanvasUnref) &&
-        Find(library, "chafa_canvas_draw_all_pixels", calls.DrawAllPixels) &&
-        Find(library, "chafa_canvas_print", calls.Print) &&
-        Find(library, "chafa_term_db_get_default", calls.TermDbDefault) &&
-        Find(library, "chafa_term_db_get_fallback_info", calls.FallbackInfo) &&
-        Find(library, "chafa_term_info_unref", calls.TermInfoUnref) &&
+    if (FindCall(library, "chafa_canvas_config_new", calls.ConfigNew) &&
+        FindCall(library, "chafa_canvas_config_unref", calls.ConfigUnref) &&
+        FindCall(library, "chafa_canvas_config_set_geometry", calls.SetGeometry) &&
+        FindCall(library, "chafa_canvas_config_set_cell_geometry", calls.SetCellGeometry) &&
+        FindCall(library, "chafa_canvas_config_set_canvas_mode", calls.SetCanvasMode) &&
+        FindCall(library, "chafa_canvas_config_set_pixel_mode", calls.SetPixelMode) &&
+        FindCall(library, "chafa_canvas_config_set_preprocessing_enabled",
+                 calls.SetPreprocessing) &&
+        FindCall(library, "chafa_canvas_config_set_dither_mode", calls.SetDitherMode) &&
+        FindCall(library, "chafa_canvas_new", calls.CanvasNew) &&
+        FindCall(library, "chafa_canvas_unref", calls.CanvasUnref) &&
+        FindCall(library, "chafa_canvas_draw_all_pixels", calls.DrawAllPixels) &&
+        FindCall(library, "chafa_canvas_print", calls.Print) &&
+        FindCall(library, "chafa_term_db_get_default", calls.TermDbDefault) &&
+        FindCall(library, "chafa_term_db_get_fallback_info", calls.FallbackInfo) &&
+        FindCall(library, "chafa_term_info_unref", calls.TermInfoUnref) &&
         // GLib comes with libchafa; its string is what the encoder hands back.
-        Find(library, "g_string_free", calls.StringFree)) {
+        FindCall(library, "g_string_free", calls.StringFree)) {
         return calls;  // the library stays open for the program's life
     }
     dlclose(library);
@@ -133,8 +130,7 @@ std::string PictureBand(const ScreenImage& screen, const CellArea& area, int fir
     if (height <= 0) {
         return {};
     }
-    const std::vector<std::uint8_t> rgba =
-        ScaledBand(screen, {width, picture_height}, top, height);
+    const std::vector<std::uint8_t> rgba = ScaledBand(screen, {width, picture_height}, top, height);
 
     // One cell as tall as the band, so that the encoder takes the pixels at their own size.
     ChafaCanvasConfig* config = chafa->ConfigNew();
