@@ -2,8 +2,9 @@
 # The clock without a window system, drawn in a real terminal (a private tmux server) on a faked
 # wall clock: every small text is found verbatim on the screen at 80x24, 132x43 and with
 # TERM=linux (half blocks only); a minute change sends only a few hundred bytes; a resize draws the
-# screen again at the new size; a key ends it with 0, Ctrl-\ with 255, and the terminal's settings
-# are as before. A terminal too small, TERM=dumb and output to a file keep the period error line.
+# screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
+# 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
+# file keep the period error line.
 # Usage: clock_in_terminal_test.sh BIN_DIR FAKETIME_LIBRARY
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -71,6 +72,18 @@ expect_small_texts "132x43"
 # shellcheck disable=SC1003
 end_clock_with "Ctrl-\\" 'C-\' 255
 wait_for_screen '^\^C( |$)'
+close_pane
+
+# Stopped, the shell has the terminal (and runs the rest of its line); `fg` draws the whole screen
+# again.
+open_clock_pane xterm 80 24 "2026-03-14 12:00:30"
+expect_small_texts "80x24"
+keys C-z
+wait_for_screen 'Stopped'
+type_line "clear; fg"
+expect_small_texts "after Ctrl-Z and fg"
+keys q
+wait_for_screen '^\$ *$'
 close_pane
 
 open_clock_pane linux 80 24 "2026-03-14 12:00:30"
