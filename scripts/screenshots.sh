@@ -2,16 +2,13 @@
 # Draws each clock build's screen headless with the example station file at a fixed time, and
 # writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
-#   (defaults: build/release/bin, built if missing, and docs/screenshots)
+#   (defaults: build/release/bin, with the three builds built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
 # (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-$root/build/release/bin}"
-if [[ $# -eq 0 ]]; then
-    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 8 >/dev/null)
-fi
-bin="$(cd "$bin" && pwd)"
+source "$root/scripts/built_programs.bash"
+bin="$(built_programs "${1-}" stnclock-vga stnclock-ega stnclock-cga)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"

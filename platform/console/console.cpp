@@ -221,11 +221,13 @@ bool KeyPressed() {
     if (!platform::KeyWaiting()) {
         // A wait until just past the next whole second of the wall clock: a caller that polls and
         // then reads the clock sees every new second at once, yet sleeps in between. A wait cut
-        // short (a signal, a window event) goes on for the rest, measured on the wall clock again.
+        // short (a signal, a window event) goes on for the rest, measured on the wall clock again;
+        // one cut short by news ends, so the caller shows it at once.
         const platform::LocalReading started = platform::Time().Local();
         do {
             platform::WaitForInput(platform::Time().UntilNextWholeSecond() + 1ms);
-        } while (!platform::KeyWaiting() && SameSecond(started, platform::Time().Local()));
+        } while (!platform::KeyWaiting() && !platform::TakeNews() &&
+                 SameSecond(started, platform::Time().Local()));
     }
     return platform::KeyWaiting();
 }

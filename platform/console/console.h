@@ -52,6 +52,10 @@ namespace platform {
 // SIGHUP and SIGINT (which end the program through the same path, outside the signal handler).
 // Hooks run in reverse order of registration, before the terminal is given back.
 void AtProgramExit(void (*hook)());
+// Ends the program's wait for input under way, or else its next one, at once, and with it a
+// KeyPressed: news from another thread (the rig's state) then reaches the screen without waiting
+// for a key or the next second. Safe from any thread; never blocks.
+void WakeWaitForInput();
 // Runs `action`, which must end the program, when the program waits for a key and none can come
 // any more: standard input has ended and no key waits. Without one, such a program waits on (the
 // clock, whose window or signals still end it).

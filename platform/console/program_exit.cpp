@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
@@ -27,6 +29,9 @@ volatile std::sig_atomic_t waiting_depth = 0;
 volatile std::sig_atomic_t pending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t continue_pending = 0;
+// Counted by other threads, so an atomic rather than a signal's flag; looked at on the program's.
+std::atomic<std::uint64_t> news_given{0};
+std::uint64_t news_taken = 0;
 
 // Filled before any signal handler can need it; the reset sequence is double-buffered so that a
 // handler never reads a half-written one.
@@ -180,6 +185,21 @@ WakeCauses DrainWakeFd() {
     resize_pending = 0;
     continue_pending = 0;
     return causes;
+}
+
+void WakeWaitForInput() {
+    news_given.fetch_add(1);
+    // The pipe is made once and never closed, so another thread may write to it at any time.
+    WakeUp();
+}
+
+bool TakeNews() {
+    const std::uint64_t given = news_given.load();
+    return std::exchange(news_taken, given) != given;
+}
+
+std::uint64_t NewsCount() {
+    return news_given.load();
 }
 
 WaitingForInput::WaitingForInput() {

@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +24,10 @@ struct WakeCauses {
 };
 // Empties the wake pipe.
 WakeCauses DrainWakeFd();
+// Whether WakeWaitForInput was called since the last look.
+bool TakeNews();
+// How often WakeWaitForInput has been called.
+std::uint64_t NewsCount();
 
 // Marks the time the program sleeps waiting for input: a signal then wakes the wait and the
 // program ends through the ordinary exit path, outside the handler.

@@ -174,6 +174,8 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
             bell_.assign(1, '\a');
         }
         clear_ = Capability("clear");
+        clear_to_end_ = Capability("ed");
+        clear_line_ = Capability("el");
         hide_cursor_ = Capability("civis");
         show_cursor_ = Capability("cnorm");
         keypad_on_ = Capability("smkx");
@@ -211,7 +213,8 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
             ShowPainted();
             return;
         }
-        std::string out = DrawChangedCells();
+        std::string out = Screen().TakeCleared() ? ClearWholeTerminal() : std::string();
+        out += DrawChangedCells();
         if (!out.empty()) {
             out = hide_cursor_ + out + show_cursor_;
             drawn_ = true;
@@ -285,18 +288,14 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
         painter_ = painter;
         if (painter_ != nullptr) {
-            WriteAll(reset_attributes_ + hide_cursor_ + clear_);
+            WriteAll(ClearWholeTerminal() + hide_cursor_);
             paint_whole_ = true;
             UpdateSignalResetSequence(FreshRow());
             return true;
         }
         // Back to the console's own screen: every cell of it is drawn again.
         drawn_ = true;
-        WriteAll(reset_attributes_ + show_cursor_ + clear_);
-        known_rows_.reset();
-        shown_attribute_ = -1;
-        cursor_row_ = -1;
-        cursor_column_ = -1;
+        WriteAll(ClearWholeTerminal() + show_cursor_);
         Show();
         UpdateSignalResetSequence(FreshRow());
         return true;
@@ -443,7 +442,7 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         UpdateSignalResetSequence(FreshRow());
         known_rows_.reset();
         if (painter_ != nullptr) {
-            WriteAll(reset_attributes_ + hide_cursor_ + clear_);
+            WriteAll(ClearWholeTerminal() + hide_cursor_);
             paint_whole_ = true;
             Show();
             return;
@@ -451,11 +450,29 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         if (!drawn_) {
             return;
         }
-        WriteAll(reset_attributes_ + clear_);
-        shown_attribute_ = -1;
-        cursor_row_ = 0;
-        cursor_column_ = 0;
+        const std::string clear = ClearWholeTerminal();
+        WriteAll(clear);
         Show();
+    }
+
+    // Blanks the whole terminal in its own colours, not only the cells the console shows, so that
+    // nothing written before stays beside or below them; every cell is then drawn again.
+    std::string ClearWholeTerminal() {
+        std::string out = reset_attributes_;
+        if (!clear_.empty()) {
+            out += clear_;
+        } else if (!clear_to_end_.empty()) {
+            out += WithParameters(cursor_address_, 0, 0) + clear_to_end_;
+        } else if (!clear_line_.empty()) {
+            for (int row = 0; row < rows_; ++row) {
+                out += WithParameters(cursor_address_, row, 0) + clear_line_;
+            }
+        }
+        known_rows_.reset();
+        shown_attribute_ = -1;
+        cursor_row_ = -1;
+        cursor_column_ = -1;
+        return out;
     }
 
     std::string DrawChangedCells() {
@@ -567,6 +584,8 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
     std::string reset_attributes_;
     std::string bell_;
     std::string clear_;
+    std::string clear_to_end_;
+    std::string clear_line_;
     std::string hide_cursor_;
     std::string show_cursor_;
     std::string keypad_on_;

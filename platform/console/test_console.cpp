@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 #include "platform/console/console_backend.h"
 #include "platform/console/console_test_seam.h"
+#include "platform/console/program_exit.h"
 #include "platform/input/key_input.h"
 
 namespace platform::testing {
@@ -28,6 +30,9 @@ class TestConsole final : public ConsoleBackend {
         script_.clear();
         bells_ = 0;
         idle_ = 0ns;
+        // News an earlier test left untaken wakes nothing here.
+        TakeNews();
+        news_seen_ = NewsCount();
     }
 
     void Queue(std::chrono::nanoseconds after, bool is_break, std::string_view codes) {
@@ -52,7 +57,9 @@ class TestConsole final : public ConsoleBackend {
     std::uint16_t StartupMode() const override { return 3; }
 
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        if (DeliverDueKeys()) {
+        // As the wake pipe ends one real wait, news ends one fake wait before its time moves on.
+        const std::uint64_t news = NewsCount();
+        if (DeliverDueKeys() || std::exchange(news_seen_, news) != news) {
             return;
         }
         if (script_.empty()) {
@@ -91,6 +98,7 @@ class TestConsole final : public ConsoleBackend {
     std::deque<ScriptedKey> script_;
     int bells_ = 0;
     std::chrono::nanoseconds idle_{0};
+    std::uint64_t news_seen_ = 0;
 };
 
 TestConsole test_console;

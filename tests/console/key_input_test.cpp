@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "tests/console/console_fixture.h"
 #include "tests/support/row_name.h"
@@ -61,6 +62,14 @@ TEST_F(KeyInputTest, KeyPressedReturnsWhenAKeyArrivesBeforeTheSecondEnds) {
     EXPECT_TRUE(KeyPressed());
     EXPECT_EQ(clock_.Elapsed(), 250ms);
     EXPECT_EQ(ReadKey(), 'k');
+}
+
+TEST_F(KeyInputTest, NewsFromAnotherThreadEndsOneKeyPressedAtOnce) {
+    std::thread([] { platform::WakeWaitForInput(); }).join();
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(clock_.Elapsed(), 0ns) << "news ends the wait before the second is over";
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(clock_.Elapsed(), 701ms) << "once taken, news no longer cuts a wait short";
 }
 
 TEST_F(KeyInputTest, ReadKeyWaitsForALateKey) {

@@ -1,0 +1,583 @@
+#include "platform/rig/rig_monitor.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/program_run.h"
+#include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
+
+// Hamlib is built without frame pointers: only the slow unwinder sees through it to the calls
+// that tests/leak_suppressions.txt names for its leaks.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's own name for its options
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace platform {
+
+// How a failure shows a state.
+void PrintTo(const RigState& state, std::ostream* out) {
+    const char* const links[] = {"Unknown", "Receiving", "Transmitting"};
+    *out << links[static_cast<int>(state.Link)] << ", " << state.FrequencyHz << " Hz, mode \""
+         << state.Mode << "\"";
+}
+
+}  // namespace platform
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::RigConnection;
+using platform::RigLink;
+using platform::RigMonitor;
+using platform::RigState;
+using test_support::PrintTo;
+
+// Hamlib's dummy rig as rigctld serves it: 145 MHz FM at start.
+constexpr std::int64_t kDummyFrequencyHz = 145'000'000;
+
+// An open file descriptor, closed with its owner.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        Reset();
+        fd_ = std::exchange(other.fd_, -1);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int Get() const { return fd_; }
+    void Reset() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+Fd ListenOnLoopback(int backlog) {
+    Fd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = Loopback(0);
+    if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Get(), backlog) != 0) {
+        ADD_FAILURE() << "cannot listen on the loopback";
+    }
+    return listener;
+}
+
+int PortOf(const Fd& socket_fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(socket_fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// A loopback port nobody listens on now, for a rigctld to take.
+int FreeLoopbackPort() {
+    return PortOf(ListenOnLoopback(1));
+}
+
+test_support::ProgramSetup Setup(std::vector<std::string> arguments) {
+    test_support::ProgramSetup setup;
+    setup.Arguments = std::move(arguments);
+    return setup;
+}
+
+// Hamlib's dummy rig served by a real rigctld, whose push-to-talk rigctl sets (-P RIG: without
+// it the dummy has no push-to-talk to set or read).
+class Rigctld {
+  public:
+    explicit Rigctld(int port, std::string host = "127.0.0.1")
+        : port_(port),
+          host_(std::move(host)),
+          program_(
+              Setup({"rigctld", "-m", "1", "-P", "RIG", "-T", host_, "-t", std::to_string(port)})) {
+        // It takes connections a little before it answers on them.
+        EXPECT_TRUE(test_support::WaitUntil([&] {
+            const test_support::ProgramRun run = test_support::RunProgram(Rigctl({"t"}));
+            return run.Output == "0\n" && run.Errors.empty();
+        })) << "rigctld did not answer on port "
+            << port_ << ": " << program_.OutputSoFar();
+    }
+
+    void Stop() { kill(program_.Process(), SIGSTOP); }
+    void Continue() { kill(program_.Process(), SIGCONT); }
+
+    // Runs one rigctl command against it, as another program on the station would.
+    void Command(const std::vector<std::string>& command) const {
+        const test_support::ProgramRun run = test_support::RunProgram(Rigctl(command));
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+        EXPECT_EQ(run.Errors, "") << command.front();
+    }
+
+  private:
+    test_support::ProgramSetup Rigctl(const std::vector<std::string>& command) const {
+        const std::string address =
+            (host_.find(':') == std::string::npos ? host_ : "[" + host_ + "]") + ":" +
+            std::to_string(port_);
+        std::vector<std::string> arguments{"rigctl", "-m", "2", "-r", address};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return Setup(arguments);
+    }
+
+    int port_;
+    std::string host_;
+    test_support::StartedProgram program_;
+};
+
+// The monitor under test, with its `changed` calls counted: a wait below looks at the state
+// only when the monitor says it changed, as the clock will.
+class WatchedRig {
+  public:
+    explicit WatchedRig(RigConnection connection)
+        : monitor_(std::move(connection), [this] { Changed(); }) {}
+
+    bool WaitFor(const std::function<bool(const RigState&)>& wanted,
+                 std::chrono::seconds limit = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const std::uint64_t seen = changes_;
+            lock.unlock();
+            last_ = monitor_.Latest();
+            lock.lock();
+            if (wanted(last_)) {
+                return true;
+            }
+            if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; })) {
+                return false;
+            }
+        }
+    }
+
+    bool WaitForLink(RigLink link) {
+        return WaitFor([link](const RigState& state) { return state.Link == link; });
+    }
+
+    RigState Latest() { return monitor_.Latest(); }
+    const RigState& LastSeen() const { return last_; }
+
+  private:
+    void Changed() {
+        {
+            const std::lock_guard lock(mutex_);
+            ++changes_;
+        }
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t changes_ = 0;
+    RigState last_;
+    RigMonitor monitor_;  // last, so it is gone before what its calls touch
+};
+
+RigConnection RigctldAt(int port) {
+    return RigConnection{platform::kRigctldModel, "127.0.0.1:" + std::to_string(port), 0};
+}
+
+// Standard error of the test, in a file while each test runs: the monitor's lines are read
+// back from it.
+class RigMonitorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::fflush(stderr);
+        saved_stderr_ = Fd(dup(STDERR_FILENO));
+        const Fd errors(open(ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        dup2(errors.Get(), STDERR_FILENO);
+    }
+
+    void TearDown() override {
+        std::fflush(stderr);
+        dup2(saved_stderr_.Get(), STDERR_FILENO);
+        if (HasFailure()) {
+            std::cerr << "standard error meanwhile:\n" << ErrorText();
+        }
+    }
+
+    std::string ErrorsPath() const { return (scratch_.Path() / "stderr.txt").string(); }
+
+    std::string ErrorText() const {
+        std::ifstream file(ErrorsPath());
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        std::istringstream text(ErrorText());
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The one line the monitor writes when the rig does not answer, and nothing else.
+    void ExpectOneLossLine(const std::string& rig) const {
+        EXPECT_EQ(ErrorLines(),
+                  std::vector<std::string>{"Rig: no answer from " + rig + "; retrying"});
+    }
+
+    test_support::ScratchFolder scratch_;
+    Fd saved_stderr_;
+};
+
+TEST_F(RigMonitorTest, FollowsPushToTalkFrequencyAndModeSetThroughRigctld) {
+    const int port = FreeLoopbackPort();
+    const Rigctld rigctld(port);
+    WatchedRig rig(RigctldAt(port));
+    ASSERT_TRUE(rig.WaitFor([](const RigState& state) {
+        return state == RigState{RigLink::Receiving, kDummyFrequencyHz, "FM"};
+    })) << ::testing::PrintToString(rig.LastSeen());
+
+    rigctld.Command({"T", "1"});
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Transmitting));
+    rigctld.Command({"T", "0"});
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    rigctld.Command({"F", "14074000"});
+    rigctld.Command({"M", "USB", "2400"});
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
+        return state == RigState{RigLink::Receiving, 14'074'000, "USB"};
+    })) << ::testing::PrintToString(rig.LastSeen());
+    EXPECT_EQ(ErrorText(), "");
+}
+
+TEST_F(RigMonitorTest, StoppedRigctldIsUnknownWithOneLineAndFollowedAgainOnceItGoesOn) {
+    const int port = FreeLoopbackPort();
+    Rigctld rigctld(port);
+    WatchedRig rig(RigctldAt(port));
+    ASSERT_TRUE(rig.WaitForLink(RigLink::Receiving));
+
+    rigctld.Stop();
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) { return state == RigState{}; }))
+        << "frequency and mode are unknown too";
+    // Long enough for several tries on the silent link, each of which might have said so again.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(rig.Latest(), RigState{});
+    ExpectOneLossLine("127.0.0.1:" + std::to_string(port));
+
+    rigctld.Continue();
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    rigctld.Command({"T", "1"});
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Transmitting));
+}
+
+TEST_F(RigMonitorTest, KilledRigctldStartedAgainOnItsPortIsFollowedAgain) {
+    const int port = FreeLoopbackPort();
+    std::optional<Rigctld> rigctld(std::in_place, port);
+    WatchedRig rig(RigctldAt(port));
+    ASSERT_TRUE(rig.WaitForLink(RigLink::Receiving));
+
+    rigctld.reset();
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Unknown));
+    rigctld.emplace(port);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    rigctld->Command({"T", "1"});
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Transmitting));
+    ExpectOneLossLine("127.0.0.1:" + std::to_string(port));
+}
+
+TEST_F(RigMonitorTest, RigctldAbsentAtStartIsFollowedOnceItComes) {
+    const int port = FreeLoopbackPort();
+    WatchedRig rig(RigctldAt(port));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }));
+    EXPECT_EQ(rig.Latest(), RigState{});
+
+    const Rigctld rigctld(port);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    ExpectOneLossLine("127.0.0.1:" + std::to_string(port));
+}
+
+TEST_F(RigMonitorTest, RigctldOnTheIpv6LoopbackIsFollowed) {
+    const Fd probe(socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    if (bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    }
+    const int port = FreeLoopbackPort();
+    const Rigctld rigctld(port, "::1");
+    WatchedRig rig(RigConnection{platform::kRigctldModel, "[::1]:" + std::to_string(port), 0});
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+}
+
+// A thread of the test's own that plays the far side: `serve` runs until the file it is given
+// becomes readable, which the owner's end makes it.
+class PeerThread {
+  public:
+    explicit PeerThread(std::function<void(int stop_fd)> serve) {
+        std::array<int, 2> stop{};
+        EXPECT_EQ(pipe2(stop.data(), O_CLOEXEC), 0);
+        stop_read_ = Fd(stop[0]);
+        stop_write_ = Fd(stop[1]);
+        thread_ = std::thread([this, serve = std::move(serve)] { serve(stop_read_.Get()); });
+    }
+
+    ~PeerThread() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(stop_write_.Get(), &byte, 1);
+        thread_.join();
+    }
+
+    PeerThread(const PeerThread&) = delete;
+    PeerThread& operator=(const PeerThread&) = delete;
+
+  private:
+    Fd stop_read_;
+    Fd stop_write_;
+    std::thread thread_;
+};
+
+// A server of the test's own on the loopback that answers every request with `reply`.
+class GarbageServer {
+  public:
+    explicit GarbageServer(std::string reply)
+        : listener_(ListenOnLoopback(8)),
+          reply_(std::move(reply)),
+          peer_([this](int stop_fd) { Serve(stop_fd); }) {}
+
+    int Port() const { return PortOf(listener_); }
+
+  private:
+    void Serve(int stop_fd) {
+        std::vector<Fd> clients;
+        for (;;) {
+            std::vector<pollfd> watched{{stop_fd, POLLIN, 0}, {listener_.Get(), POLLIN, 0}};
+            for (const Fd& client : clients) {
+                watched.push_back({client.Get(), POLLIN, 0});
+            }
+            poll(watched.data(), watched.size(), -1);
+            if (watched[0].revents != 0) {
+                return;
+            }
+            if (watched[1].revents != 0) {
+                clients.emplace_back(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            }
+            for (std::size_t index = 2; index < watched.size(); ++index) {
+                if (watched[index].revents == 0) {
+                    continue;
+                }
+                std::array<char, 4096> request{};
+                const int fd = watched[index].fd;
+                if (read(fd, request.data(), request.size()) <= 0) {
+                    std::erase_if(clients, [fd](const Fd& client) { return client.Get() == fd; });
+                    break;
+                }
+                // Never waits on a client that does not read: the rest is dropped.
+                send(fd, reply_.data(), reply_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    Fd listener_;
+    std::string reply_;
+    PeerThread peer_;  // last, so it starts once the rest is there
+};
+
+struct GarbageCase {
+    const char* Name;
+    std::string Reply;
+};
+
+class RigMonitorGarbageTest : public RigMonitorTest,
+                              public ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(RigMonitorGarbageTest, IsUnknownWithOneLineAndEndsAtOnce) {
+    const GarbageServer server(GetParam().Reply);
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    {
+        WatchedRig rig(RigConnection{platform::kRigctldModel, address, 0});
+        EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }));
+        // A few more tries, none of which may say so again or make the state known.
+        std::this_thread::sleep_for(3s);
+        EXPECT_EQ(rig.Latest(), RigState{});
+    }
+    ExpectOneLossLine(address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RigMonitorGarbageTest,
+                         ::testing::Values(GarbageCase{"WordsInLines", "nonsense here\nRPRT x\n"},
+                                           GarbageCase{"NoLineEnd", "0 1 2"},
+                                           GarbageCase{"BinaryFlood", std::string(65536, '\xA5')},
+                                           GarbageCase{"ErrorReports", "RPRT -1\n"}),
+                         RowName());
+
+TEST_F(RigMonitorTest, ConnectThatNeverCompletesIsLeftBehindAndEndingDoesNotWaitForIt) {
+    // A listener that never accepts, with its queue full: the kernel drops further connection
+    // requests, so a connect to it waits for minutes, as one to a host that drops them would.
+    const Fd listener = ListenOnLoopback(0);
+    const int port = PortOf(listener);
+    std::vector<Fd> queued;
+    for (int connection = 0; connection < 3; ++connection) {
+        queued.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        const sockaddr_in address = Loopback(port);
+        const int connected = connect(queued.back().Get(),
+                                      reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        EXPECT_TRUE(connected == 0 || errno == EINPROGRESS) << errno;
+    }
+    {
+        WatchedRig rig(RigctldAt(port));
+        EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }))
+            << "the stuck connect is taken as no answer";
+        EXPECT_EQ(rig.Latest(), RigState{});
+    }
+    ExpectOneLossLine("127.0.0.1:" + std::to_string(port));
+}
+
+// A Yaesu FT-817 on a pseudo-terminal, answered by the test: Hamlib's model 1020 speaks the
+// rig's binary protocol of five-byte commands over the serial line.
+class Ft817OnPseudoTerminal {
+  public:
+    static constexpr int kModel = 1020;
+
+    Ft817OnPseudoTerminal() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        EXPECT_EQ(grantpt(master_.Get()), 0);
+        EXPECT_EQ(unlockpt(master_.Get()), 0);
+        path_ = ptsname(master_.Get());
+        // Held open, so the line never hangs up between two of Hamlib's links, and raw, so
+        // nothing Hamlib writes is echoed back before it sets the line up itself.
+        line_ = Fd(open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        termios settings{};
+        tcgetattr(line_.Get(), &settings);
+        cfmakeraw(&settings);
+        tcsetattr(line_.Get(), TCSANOW, &settings);
+        peer_.emplace([this](int stop_fd) { Answer(stop_fd); });
+    }
+
+    const std::string& Path() const { return path_; }
+    void SetTransmitting(bool on) { transmitting_ = on; }
+    // A rig switched off: commands go unanswered.
+    void SetAnswering(bool on) { answering_ = on; }
+
+  private:
+    std::string ReplyTo(std::uint8_t opcode) const {
+        switch (opcode) {
+            case 0x03:  // frequency in BCD of 10 Hz, then the mode: 14.074 MHz USB
+                return std::string("\x01\x40\x74\x00\x01", 5);
+            case 0xF7:  // transmit status: bit 7 set while receiving
+                return std::string(1, transmitting_ ? '\x00' : '\xFF');
+            case 0xE7:  // receive status
+                return std::string(1, '\0');
+            case 0xBB:  // a word of the rig's memory: VFO A, no split
+                return std::string(2, '\0');
+            default:  // commands that set something have no answer
+                return {};
+        }
+    }
+
+    void Answer(int stop_fd) {
+        std::string pending;
+        for (;;) {
+            std::array<pollfd, 2> watched{{{stop_fd, POLLIN, 0}, {master_.Get(), POLLIN, 0}}};
+            poll(watched.data(), watched.size(), -1);
+            if (watched[0].revents != 0) {
+                return;
+            }
+            std::array<char, 256> bytes{};
+            const ssize_t count = read(master_.Get(), bytes.data(), bytes.size());
+            if (count <= 0) {
+                continue;
+            }
+            pending.append(bytes.data(), static_cast<std::size_t>(count));
+            constexpr std::size_t kCommandLength = 5;
+            for (; pending.size() >= kCommandLength; pending.erase(0, kCommandLength)) {
+                const std::string reply = ReplyTo(static_cast<std::uint8_t>(pending[4]));
+                if (answering_ && !reply.empty()) {
+                    [[maybe_unused]] const ssize_t written =
+                        write(master_.Get(), reply.data(), reply.size());
+                }
+            }
+        }
+    }
+
+    Fd master_;
+    std::string path_;
+    Fd line_;
+    std::atomic<bool> transmitting_{false};
+    std::atomic<bool> answering_{true};
+    std::optional<PeerThread> peer_;  // last, started once the line is set up
+};
+
+TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer) {
+    Ft817OnPseudoTerminal ft817;
+    WatchedRig rig(RigConnection{Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600});
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
+        return state == RigState{RigLink::Receiving, 14'074'000, "USB"};
+    })) << ::testing::PrintToString(rig.LastSeen());
+    ft817.SetTransmitting(true);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Transmitting));
+    ft817.SetTransmitting(false);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+
+    ft817.SetAnswering(false);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Unknown));
+    ft817.SetAnswering(true);
+    EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
+    ExpectOneLossLine("model 1020 on " + ft817.Path());
+}
+
+TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk) {
+    // The dummy needs no device; without rigctld's -P RIG it has no push-to-talk to read.
+    WatchedRig rig(RigConnection{1, "/dev/null", 0});
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
+        return state == RigState{RigLink::Unknown, kDummyFrequencyHz, "FM"};
+    })) << ::testing::PrintToString(rig.LastSeen());
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }));
+    EXPECT_EQ(ErrorLines(),
+              std::vector<std::string>{"Rig: model 1 on /dev/null does not tell whether it "
+                                       "transmits"});
+}
+
+TEST(RigModelTest, HamlibKnowsItsModelsOnly) {
+    EXPECT_TRUE(platform::RigModelKnown(1));
+    EXPECT_TRUE(platform::RigModelKnown(platform::kRigctldModel));
+    EXPECT_TRUE(platform::RigModelKnown(1020));
+    EXPECT_FALSE(platform::RigModelKnown(999999));
+}
+
+}  // namespace
