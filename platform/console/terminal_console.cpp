@@ -288,14 +288,16 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
         painter_ = painter;
         if (painter_ != nullptr) {
-            WriteAll(ClearWholeTerminal() + hide_cursor_);
+            const std::string cleared = ClearWholeTerminal() + hide_cursor_;
+            WriteAll(cleared);
             paint_whole_ = true;
             UpdateSignalResetSequence(FreshRow());
             return true;
         }
         // Back to the console's own screen: every cell of it is drawn again.
         drawn_ = true;
-        WriteAll(ClearWholeTerminal() + show_cursor_);
+        const std::string cleared = ClearWholeTerminal() + show_cursor_;
+        WriteAll(cleared);
         Show();
         UpdateSignalResetSequence(FreshRow());
         return true;
@@ -442,7 +444,8 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         UpdateSignalResetSequence(FreshRow());
         known_rows_.reset();
         if (painter_ != nullptr) {
-            WriteAll(ClearWholeTerminal() + hide_cursor_);
+            const std::string cleared = ClearWholeTerminal() + hide_cursor_;
+            WriteAll(cleared);
             paint_whole_ = true;
             Show();
             return;
