@@ -16,6 +16,7 @@ constexpr std::uint16_t kDashMs = 300;  // four dot lengths, not the usual three
 constexpr std::uint16_t kInsideCharacterMs = 100;
 constexpr std::uint16_t kAfterCharacterMs = 600;
 constexpr std::uint16_t kAfterWordMs = 2000;
+static_assert(kAfterWordMs == kPauseBetweenMessagesSeconds * 1000);
 
 enum class CharacterEnd { InsideWord, EndOfWord, EndOfTune };
 
@@ -116,6 +117,7 @@ void PlayAlarmTune() {
 
 void PlayIdentReminder(const Text& callsign) {
     PlayMorse(MorseOf("DE " + callsign));
+    PauseBetweenMessages();
 }
 
 void PauseBetweenMessages() {

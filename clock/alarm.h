@@ -8,9 +8,11 @@
 // Plays the whole tune (about 20.8 seconds) and returns with the speaker silent.
 void PlayAlarmTune();
 
-// Plays "DE " and the callsign with the alarm's elements and spaces, and returns with the
-// speaker silent. Characters that Morse code has no sign for are left out.
-void PlayIdentReminder(const Text& callsign);
-
 // The silence between two messages played one after the other: a word space.
+inline constexpr int kPauseBetweenMessagesSeconds = 2;
 void PauseBetweenMessages();
+
+// Plays "DE " and the callsign with the alarm's elements and spaces, then the pause between
+// messages, so that whatever sounds next stands apart; returns with the speaker silent.
+// Characters that Morse code has no sign for are left out.
+void PlayIdentReminder(const Text& callsign);

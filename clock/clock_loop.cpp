@@ -67,31 +67,30 @@ ClockReading ReadLocalTime() {
 }
 
 // The alarm first, then the timer's reminder when it is due, also when it fell due while the
-// alarm played; and the alarm after the reminder when its minute began while the reminder played
-// (the pass began at `pass_reading`). Returns whether a reminder played.
-bool PlayDueMessages(const ClockReading& pass_reading, ShownTexts& shown) {
+// alarm played or falls due within the pause that must follow the tune; and the alarm after the
+// reminder when its minute began while the reminder played (the pass began at `pass_reading`).
+void PlayDueMessages(const ClockReading& pass_reading, ShownTexts& shown) {
     const bool alarm_played = AlarmDue;
     if (AlarmDue) {
         PlayAlarmTune();
         AlarmDue = false;
     }
-    const std::int64_t now = GetUtcSecond();
-    if (!TakeIdentReminder(Identification, now)) {
-        return false;
+    const std::int64_t reminder_at =
+        GetUtcSecond() + (alarm_played ? kPauseBetweenMessagesSeconds : 0);
+    if (!TakeIdentReminder(Identification, reminder_at)) {
+        return;
     }
-    // The count that ran out during the alarm's tune.
-    if (ShowIdentTimer(shown, now)) {
+    if (ShowIdentTimer(shown, reminder_at)) {
         ShowFrame(shown);
     }
     if (alarm_played) {
         PauseBetweenMessages();
     }
+    // It ends with the pause, so an alarm after it stands apart.
     PlayIdentReminder(Station.Callsign);
     if (AlarmMinuteBegan(pass_reading, ReadLocalTime(), Options, Station.HoursToUTC)) {
-        PauseBetweenMessages();
         PlayAlarmTune();
     }
-    return true;
 }
 
 bool IsTimerKey(std::uint8_t code) {
@@ -142,9 +141,8 @@ void RunClockLoop() {
         shown.Face = texts;
         ShowIdentTimer(shown, GetUtcSecond());
         ShowFrame(shown);
-        // After a reminder the next minute may have begun; the next pass clears for it.
-        const bool reminded = PlayDueMessages(local_reading, shown);
-        if (Reading.Second == kLastSecond && !reminded) {
+        PlayDueMessages(local_reading, shown);
+        if (Reading.Second == kLastSecond) {
             Delay(kClearDelayMs);
             ClearFace(shown);
             ShowIdentTimer(shown, GetUtcSecond());
