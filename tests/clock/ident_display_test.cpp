@@ -18,6 +18,7 @@
 #include "platform/sound/testing/speaker_scope.h"
 #include "tests/clock/clock_display_fixture.h"
 #include "tests/support/row_name.h"
+#include "tests/support/sound_measure.h"
 
 namespace clock_test {
 namespace {
@@ -128,18 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Profiles, IdentPlaceTest,
 
 // ---- The timer through the clock loop, on the test clock ----
 
-// The standard Morse chart, sign to character, as an operator reads it.
-const std::map<std::string, std::string>& MorseChart() {
-    static const std::map<std::string, std::string> chart{
-        {".-", "A"},     {"-...", "B"},   {"-.-.", "C"},   {"-..", "D"},    {".", "E"},
-        {"..-.", "F"},   {"--.", "G"},    {"....", "H"},   {"..", "I"},     {".---", "J"},
-        {"-.-", "K"},    {".-..", "L"},   {"--", "M"},     {"-.", "N"},     {"---", "O"},
-        {".--.", "P"},   {"--.-", "Q"},   {".-.", "R"},    {"...", "S"},    {"-", "T"},
-        {"..-", "U"},    {"...-", "V"},   {".--", "W"},    {"-..-", "X"},   {"-.--", "Y"},
-        {"--..", "Z"},   {"-----", "0"},  {".----", "1"},  {"..---", "2"},  {"...--", "3"},
-        {"....-", "4"},  {".....", "5"},  {"-....", "6"},  {"--...", "7"},  {"---..", "8"},
-        {"----.", "9"},  {"-..-.", "/"},  {".-.-.-", "."}, {"...-.-", "<SK>"}};
-    return chart;
+// The standard Morse chart the other way: sign to character.
+const std::map<std::string, std::string>& SignChart() {
+    static const std::map<std::string, std::string> signs = [] {
+        std::map<std::string, std::string> by_sign;
+        for (const auto& [character, sign] : sound_measure::MorseChart()) {
+            by_sign[sign] = character;
+        }
+        return by_sign;
+    }();
+    return signs;
 }
 
 // What the speaker was told, read as Morse at the clock's timing (dot 75 ms, dash 300 ms; 100 ms
@@ -150,8 +149,8 @@ std::string HeardMorse(const std::vector<SpeakerCall>& calls) {
     std::string sign;
     const auto end_character = [&] {
         if (!sign.empty()) {
-            const auto found = MorseChart().find(sign);
-            heard += found == MorseChart().end() ? "?" : found->second;
+            const auto found = SignChart().find(sign);
+            heard += found == SignChart().end() ? "?" : found->second;
             sign.clear();
         }
     };

@@ -108,8 +108,12 @@ class ChildPlan {
 [[noreturn]] void RunChild(const ProgramSetup& setup, ChildPlan& plan, const Pipe& output,
                            const Pipe& errors) {
     const int test_errors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    MoveOnto(test_errors, nothing, STDIN_FILENO);
+    const int input =
+        open(setup.Input.empty() ? "/dev/null" : setup.Input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        StopChild(test_errors, "opening the input");
+    }
+    MoveOnto(test_errors, input, STDIN_FILENO);
     MoveOnto(test_errors, output.Write, STDOUT_FILENO);
     MoveOnto(test_errors, setup.ErrorsIntoOutput ? output.Write : errors.Write, STDERR_FILENO);
     if (setup.AsNobody &&

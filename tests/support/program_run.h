@@ -2,7 +2,8 @@
 
 // Runs a built program the way a test, a benchmark or the soak needs it: in a folder, with
 // settings added to the environment, and with the child set-ups the cases need (another user, a
-// file size limit, a preloaded library). Its input is /dev/null; what it writes is collected.
+// file size limit, a preloaded library). Its input is /dev/null or a file; what it writes is
+// collected.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -23,6 +24,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 struct ProgramSetup {
     std::vector<std::string> Arguments;  // the program first; looked up on PATH without a slash
     std::filesystem::path Folder;        // where it runs; empty for the caller's own folder
+    std::filesystem::path Input;         // its standard input; empty for /dev/null
     Environment Added;
     // Preloaded ahead of the sanitizers' runtime, which a sanitized program is told to accept.
     std::string Preload;
