@@ -1,9 +1,11 @@
-// What one pass of the clock loop costs besides its wait: the time model and drawing the face.
+// What one pass of the clock loop costs besides its wait: the time model and drawing the face;
+// with the identification timer counting, also the timer's area drawn with the next count.
 
 #include <benchmark/benchmark.h>
 
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
+#include "clock/ident_timer.h"
 #include "clock/time_model.h"
 #include "platform/console/console_test_seam.h"
 #include "platform/graphics/graph_test_seam.h"
@@ -39,6 +41,39 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
 BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
 BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
 BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
+
+void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
+    platform::FakeTimeSource clock{platform::LocalReading{}};
+    platform::testing::UseTestConsole(clock);
+    platform::testing::UseHeadlessGraphics();
+    platform::testing::ResetGraphics();
+    StartGraphics(profile);
+    StationRecord station;
+    station.Callsign = "Q1ABC";
+    DrawBanner(profile, station);
+    ClockOptions options;
+    options.MilitaryTime = true;
+    IdentTimer timer = MakeIdentTimer(kMostIdentMinutes);
+    StartIdentTimer(timer, 0);
+    std::int64_t now = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
+    for (auto _ : state) {
+        ClockReading reading{12, 58, 30, 1991, 12, 31, 1};
+        bool alarm_due = false;
+        const ClockFaceTexts texts = ConvertReading(reading, options, 0, alarm_due);
+        DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
+        // A new count each pass, as each second brings; the whole hour round and again.
+        now = (now + 1) % (kMostIdentMinutes * 60);
+        DrawIdentTimer(profile, ViewIdentTimer(timer, now));
+        benchmark::DoNotOptimize(TakeIdentReminder(timer, now));
+    }
+    platform::testing::ResetGraphics();
+    platform::testing::StopTestConsole();
+}
+
+BENCHMARK_CAPTURE(BM_CountingPass, vga, VgaProfile);
+BENCHMARK_CAPTURE(BM_CountingPass, ega, EgaProfile);
+BENCHMARK_CAPTURE(BM_CountingPass, cga, CgaProfile);
 
 }  // namespace
 

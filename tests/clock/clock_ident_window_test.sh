@@ -25,8 +25,9 @@ status=0
     </dev/null >"$work/bad.out" 2>"$work/bad.err") || status=$?
 [[ $status -eq 2 ]] || fail "--ident=61 ended with $status, not 2"
 [[ ! -s "$work/bad.out" && ! -e "$work/bad.png" ]] || fail "--ident=61 drew: $(cat "$work/bad.out")"
-[[ "$(wc -l <"$work/bad.err")" -eq 1 ]] && grep -q -- '--ident=61.*1 to 60' "$work/bad.err" ||
+if [[ "$(wc -l <"$work/bad.err")" -ne 1 ]] || ! grep -q -- '--ident=61.*1 to 60' "$work/bad.err"; then
     fail "--ident=61 said: $(cat "$work/bad.err")"
+fi
 echo "--ident=61: one line naming it and the range, exit code 2, nothing drawn"
 
 # Sets the faked clock, which stands still there until it is set again.
