@@ -63,7 +63,7 @@ void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
         const ClockFaceTexts texts = ConvertReading(reading, options, 0, alarm_due);
         DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
         // A new count each pass, as each second brings; the whole hour round and again.
-        now = (now + 1) % (kMostIdentMinutes * 60);
+        now = (now + 1) % (std::int64_t{kMostIdentMinutes} * 60);
         DrawIdentTimer(profile, ViewIdentTimer(timer, now));
         benchmark::DoNotOptimize(TakeIdentReminder(timer, now));
     }

@@ -5,7 +5,8 @@
 # plain clock's while the timer is idle, the count just after Space in the window, ID NOW ten
 # minutes later. Backspace in the terminal stops the timer, a left click on the window starts it, a
 # right click stops it, Space in the terminal starts it, and q in the window ends the clock with
-# exit code 0. A bad N ends the clock with exit code 2 and one line, before anything is drawn.
+# exit code 0 (Ctrl-\ in the terminal, for Ctrl-Break, with 255). A bad N ends the clock with exit
+# code 2 and one line, before anything is drawn.
 # Usage: clock_ident_window_test.sh BIN_DIR FAKETIME_LIBRARY
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -53,8 +54,10 @@ expect_picture() {
         fail "$build: the window $1 is not $2: $(tail -n 3 "$out/check.log")"
 }
 
+# build, the end key (q in the window, or Ctrl-\ in the terminal) and its exit code
 run_build() {
     build="$1"
+    local end_key="$2" end_status="$3"
     out="$work/$build"
     mkdir -p "$out"
     set_time 09:05:10
@@ -99,19 +102,26 @@ SCRIPT
     tmux -L "$socket" send-keys Space
     wait_for_frame 'ID IN 10:00$'
 
-    xdotool key --clearmodifiers q
+    if [[ $end_key == q ]]; then
+        xdotool key --clearmodifiers q
+    else
+        tmux -L "$socket" send-keys "$end_key"
+    fi
     for _ in $(seq 100); do
         [[ -s "$out/rc" ]] && break
         sleep 0.1
     done
-    [[ "$(cat "$out/rc" 2>/dev/null)" == 0 ]] ||
-        fail "$build: q ended the clock with $(cat "$out/rc" 2>/dev/null), not 0: $(cat "$out/stderr")"
+    [[ "$(cat "$out/rc" 2>/dev/null)" == "$end_status" ]] ||
+        fail "$build: $end_key ended the clock with $(cat "$out/rc" 2>/dev/null), not $end_status:" \
+            "$(cat "$out/stderr")"
     close_pane
     echo "$build: idle is the plain screen; Space, Backspace and the clicks act; ID IN 10:00" \
-        "and ID NOW as committed; q ends it with exit code 0"
+        "and ID NOW as committed; $end_key ends it with exit code $end_status"
 }
 
-run_build vga
-run_build ega
-run_build cga
+run_build vga q 0
+run_build ega q 0
+# tmux's name for Ctrl-\ ends in a backslash, not an escaped quote.
+# shellcheck disable=SC1003
+run_build cga 'C-\' 255
 echo "PASS"

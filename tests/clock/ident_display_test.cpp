@@ -79,7 +79,7 @@ struct IdentLook {
 // in their colours, and at least as tall as the weekday, which the face means to be read too.
 TEST_P(IdentPlaceTest, WidestTextsFitTheirAreaInTheirColours) {
     const PixelBox area = AreaOf(profile().IdentArea);
-    const PixelBox inner{area.Left + 1, area.Top + 1, area.Right - 1, area.Bottom - 1};
+    const PixelBox within_edges{area.Left + 1, area.Top + 1, area.Right - 1, area.Bottom - 1};
     const IdentLook looks[] = {{"counting", {IdentState::Counting, 3600}, false},
                                {"due", {IdentState::Due, 0}, true}};
     DrawClockFace(profile(), "", "MONDAY", "");
@@ -90,7 +90,7 @@ TEST_P(IdentPlaceTest, WidestTextsFitTheirAreaInTheirColours) {
         const std::uint8_t colour =
             ShownColour(look.Due ? profile().IdentDueColour : profile().Ident.Colour);
         const PixelBox ink = AnyInk();
-        EXPECT_TRUE(Inside(ink, inner)) << look.Name << ": cut at the area's edge";
+        EXPECT_TRUE(Inside(ink, within_edges)) << look.Name << ": cut at the area's edge";
         EXPECT_EQ(InkOf(colour, area).Left, ink.Left) << look.Name;
         EXPECT_EQ(InkOf(colour, area).Bottom, ink.Bottom) << look.Name;
         EXPECT_NEAR(ink.CentreX(), area.Left + profile().Ident.Point.X, 4.0) << look.Name;
@@ -293,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 12, 2, {{55200ms, " "}, {160200ms, "x"}}, "12:02", kDue,
                  "DE Q1ABC IT IS TIME NOW. <SK>"}),
     RowName());
+
+// Ctrl-Break is left waiting like any key that ends the clock, for EndClockDisplay, whose read of
+// it ends the program with exit code 255 as without the timer.
+TEST_F(IdentLoopTest, CtrlBreakEndsTheLoopAsWithoutTheTimer) {
+    Options.IdentMinutes = 10;
+    platform::testing::QueueBreak();
+    RunClockLoop();
+    ASSERT_TRUE(KeyPressed());
+    EXPECT_EQ(WaitingKey(), 3);
+}
 
 TEST_F(IdentLoopTest, ClicksGiveTheTimerKeysOnlyWithTheTimer) {
     platform::testing::QueueKeysAfter(1s, "x");
