@@ -12,17 +12,34 @@
 
 namespace {
 
+// The profile's graphics opened headless, as the clock opens them, with the banner drawn; ended
+// when it goes.
+class HeadlessScreen {
+  public:
+    explicit HeadlessScreen(const DisplayProfile& profile) {
+        platform::testing::UseTestConsole(clock_);
+        platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        StartGraphics(profile);
+        StationRecord station;
+        station.Callsign = "Q1ABC";
+        station.LicenseClass = "General";
+        station.Comment = "Portable station";
+        DrawBanner(profile, station);
+    }
+    HeadlessScreen(const HeadlessScreen&) = delete;
+    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
+    ~HeadlessScreen() {
+        platform::testing::ResetGraphics();
+        platform::testing::StopTestConsole();
+    }
+
+  private:
+    platform::FakeTimeSource clock_{platform::LocalReading{}};
+};
+
 void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
-    platform::FakeTimeSource clock{platform::LocalReading{}};
-    platform::testing::UseTestConsole(clock);
-    platform::testing::UseHeadlessGraphics();
-    platform::testing::ResetGraphics();
-    StartGraphics(profile);
-    StationRecord station;
-    station.Callsign = "Q1ABC";
-    station.LicenseClass = "General";
-    station.Comment = "Portable station";
-    DrawBanner(profile, station);
+    const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
     options.ZuluTime = true;
@@ -34,8 +51,6 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
         DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
         benchmark::DoNotOptimize(alarm_due);
     }
-    platform::testing::ResetGraphics();
-    platform::testing::StopTestConsole();
 }
 
 BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
@@ -43,14 +58,7 @@ BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
 BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
 
 void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
-    platform::FakeTimeSource clock{platform::LocalReading{}};
-    platform::testing::UseTestConsole(clock);
-    platform::testing::UseHeadlessGraphics();
-    platform::testing::ResetGraphics();
-    StartGraphics(profile);
-    StationRecord station;
-    station.Callsign = "Q1ABC";
-    DrawBanner(profile, station);
+    const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
     IdentTimer timer = MakeIdentTimer(kMostIdentMinutes);
@@ -67,8 +75,6 @@ void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
         DrawIdentTimer(profile, ViewIdentTimer(timer, now));
         benchmark::DoNotOptimize(TakeIdentReminder(timer, now));
     }
-    platform::testing::ResetGraphics();
-    platform::testing::StopTestConsole();
 }
 
 BENCHMARK_CAPTURE(BM_CountingPass, vga, VgaProfile);

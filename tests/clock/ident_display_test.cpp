@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -194,26 +193,9 @@ struct LoopCase {
     const char* Heard;            // the Morse the speaker was given
 };
 
-class IdentLoopTest : public ::testing::TestWithParam<LoopCase> {
+class IdentLoopTest : public ClockLoopFixture, public ::testing::WithParamInterface<LoopCase> {
   protected:
-    void SetUp() override {
-        platform::testing::UseTestConsole(clock_);
-        platform::testing::UseHeadlessGraphics();
-        platform::testing::ResetGraphics();
-        speaker_.emplace();
-        Station = StationRecord{};
-        Station.Callsign = "Q1ABC";
-        Options = ClockOptions{};
-        Options.MilitaryTime = true;
-        AlarmDue = false;
-        Profile = &VgaProfile;
-        StartGraphics(*Profile);
-        DrawBanner(*Profile, Station);
-    }
-    void TearDown() override {
-        platform::testing::ResetGraphics();
-        platform::testing::StopTestConsole();
-    }
+    IdentLoopTest() : ClockLoopFixture(kStart) {}
 
     // The banner, the face's texts of 7 May 1991 and the timer as `view` shows it.
     std::vector<std::uint8_t> ScreenShowing(const Text& time, const IdentView& view) {
@@ -226,9 +208,6 @@ class IdentLoopTest : public ::testing::TestWithParam<LoopCase> {
         }
         return Snapshot();
     }
-
-    platform::FakeTimeSource clock_{kStart};
-    std::optional<platform::testing::SpeakerScope> speaker_;
 };
 
 TEST_P(IdentLoopTest, DrawsAndSoundsWhatTheTimerSays) {
