@@ -47,8 +47,8 @@ constexpr std::array<std::string_view, 26> kLetterSigns{
     ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",
     ".---", "-.-",  ".-..", "--",   "-.",  "---",  ".--.", "--.-", ".-.",
     "...",  "-",    "..-",  "...-", ".--", "-..-", "-.--", "--.."};
-constexpr std::array<std::string_view, 10> kDigitSigns{
-    "-----", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----."};
+constexpr std::array<std::string_view, 10> kDigitSigns{"-----", ".----", "..---", "...--", "....-",
+                                                       ".....", "-....", "--...", "---..", "----."};
 // Portable and mobile callsigns carry a stroke (Q1ABC/P).
 constexpr std::string_view kStrokeSign = "-..-.";
 

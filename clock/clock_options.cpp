@@ -133,8 +133,7 @@ std::string IdentOptionProblem() {
         const IdentArgument ident = ReadIdentArgument(Cleaned(raw));
         if (ident.IsTimerOption && !ident.Minutes) {
             return std::string(raw) + ": --ident=N takes N whole minutes from " +
-                   std::to_string(kFewestIdentMinutes) + " to " +
-                   std::to_string(kMostIdentMinutes);
+                   std::to_string(kFewestIdentMinutes) + " to " + std::to_string(kMostIdentMinutes);
         }
     }
     return {};

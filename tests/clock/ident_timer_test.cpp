@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "clock/time_model.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "clock/time_model.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The pass that began in the alarm minute played the alarm itself.
         BusyCase{"WithinTheAlarmMinute", false, At(12, 2, 0), At(12, 2, 40), 12, 2, false},
         BusyCase{"UtcInZtMode", true, At(23, 59, 50), At(0, 0, 5), 5, 0, true},
-        BusyCase{"LocalHourInZtModeIsNotTheAlarm", true, At(23, 59, 50), At(0, 0, 5), 0, 0,
-                 false}),
+        BusyCase{"LocalHourInZtModeIsNotTheAlarm", true, At(23, 59, 50), At(0, 0, 5), 0, 0, false}),
     RowName());
 
 }  // namespace

@@ -52,8 +52,8 @@ class IdentReminderTest : public sound_capture::CaptureTest {
 
     // From now on the faked clock reads `seconds` after the start.
     void SetWallClock(std::time_t seconds) const {
-        const long long offset = static_cast<long long>(kStart + seconds) -
-                                 static_cast<long long>(std::time(nullptr));
+        const long long offset =
+            static_cast<long long>(kStart + seconds) - static_cast<long long>(std::time(nullptr));
         std::ofstream(dir_ / "faketime.txt") << (offset >= 0 ? "+" : "") << offset << "\n";
     }
 
@@ -87,8 +87,8 @@ class IdentReminderTest : public sound_capture::CaptureTest {
         EXPECT_EQ(server_->SinkInputs(), std::vector<std::string>{})
             << "a stream is held after the reminder";
         server_->StopRecording();
-        const auto expected = sound_measure::StretchesOf(sound_measure::ExpectedMorseElements(
-            {{"D", "E"}, {"Q", "1", "A", "B", "C"}}));
+        const auto expected = sound_measure::StretchesOf(
+            sound_measure::ExpectedMorseElements({{"D", "E"}, {"Q", "1", "A", "B", "C"}}));
         sound_capture::ExpectTheMorse(sound_measure::ReadSamples(recording), expected, kTolerance);
         EXPECT_EQ(sound_capture::DecodedMorse(recording), "DE Q1ABC");
     }
