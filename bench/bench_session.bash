@@ -3,13 +3,15 @@
 # figures of process_figures.bash, and a session's start and end.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/process_figures.bash"
+source "$root/scripts/built_programs.bash"
 
-# Sets `bin`, the programs' folder (build/release/bin when BIN_DIR is empty), and `work`, a fresh
-# private scratch folder that holds the example station file.
-# Usage: start_bench_session BIN_DIR
+# Sets `bin`, the programs' folder, and `work`, a fresh private scratch folder that holds the
+# example station file. With BIN_DIR empty, `bin` is build/release/bin with PROGRAMs built there;
+# a BIN_DIR given must hold them (built_programs in scripts/built_programs.bash).
+# Usage: start_bench_session BIN_DIR PROGRAM...
 start_bench_session() {
     # shellcheck disable=SC2034  # for the script that sources this
-    bin="$(cd "${1:-$root/build/release/bin}" && pwd)"
+    bin="$(built_programs "$@")"
     work="$(mktemp -d)"
     cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 }

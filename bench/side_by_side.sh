@@ -12,7 +12,7 @@ seconds=60
 settle_seconds=5
 startup_runs=5
 socket="side-by-side-$$"
-start_bench_session "${2-}"
+start_bench_session "${2-}" "stnclock-$build" bench_alarm_timing sound_tune_driver
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     end_bench_session

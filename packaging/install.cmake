@@ -79,6 +79,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The clock on a console from boot, disabled until a user enables it for an account. Under the
+# prefix's lib/, as systemd looks in /usr/lib and /usr/local/lib alike.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock@.service
+        DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock@.service.d/console.conf
+        DESTINATION lib/systemd/system/stnclock@.service.d)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/stnclock.metainfo.xml.in
                ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml

@@ -85,6 +85,11 @@ for entry in stnclock stnclock-setup; do
     [[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
         fail "desktop entry $entry names the icon $icon, which is not installed"
 done
+# The console unit and its console where systemd looks for a package's units (console_unit
+# checks the unit itself).
+for unit in 'stnclock@.service' 'stnclock@.service.d/console.conf'; do
+    [[ -f $root/usr/lib/systemd/system/$unit ]] || fail "missing systemd unit file $unit"
+done
 metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
 [[ ${#metainfo[@]} -eq 1 && -f ${metainfo[0]} ]] || fail "expected one AppStream file"
 appstreamcli validate --no-net --pedantic "${metainfo[0]}" || fail "AppStream metadata does not validate"

@@ -1,57 +1,61 @@
-# Sourced by the scripts that want a clock's own picture without a window.
-#
-# Usage: headless_screenshot SHOT PROGRAM [NAME=VALUE...]
-# Runs PROGRAM (with the environment given) in the current folder on SDL's dummy driver until its
-# frame trace says the first face is shown, then ends it with SIGTERM through its exit path,
-# which writes the picture to SHOT. Fails with a message when the program ends otherwise than by
-# that signal (a crash, or a sanitizer's report at exit).
-#
-# The same in steps, for a picture after keys or a change of the (faked) time:
-#   start_headless SHOT INPUT [NAME=VALUE...] -- PROGRAM [ARGUMENT...]
-#       INPUT is the program's standard input: its bytes are keys typed at start.
+# Sourced by the scripts that want a clock's own picture, or its first face, without a window.
+
+# The steps, for a picture after keys or after a change of a faked clock:
+#   start_headless TRACE INPUT [NAME=VALUE...] PROGRAM [ARGUMENT...]
+#       runs PROGRAM (with the environment given) in the current folder on SDL's dummy driver,
+#       its frame trace written to TRACE; INPUT is its standard input, whose bytes are keys
+#       typed at its start.
 #   wait_for_frame PATTERN
-#       waits until a line of the frame trace matches the extended regular expression.
+#       waits until a line of the trace matches the extended regular expression; fails with a
+#       message when none does within ten seconds.
 #   end_headless
-#       ends the program with SIGTERM, which writes SHOT; fails as above.
+#       ends the program with SIGTERM through its exit path, which writes STN_SCREENSHOT when it
+#       was given; gives the program's exit code (its own, when it had already ended).
 start_headless() {
-    local shot=$1 input=$2 settings=()
+    headless_trace=$1
+    local input=$2
     shift 2
-    while [[ $1 != -- ]]; do
-        settings+=("$1")
-        shift
-    done
-    shift
-    headless_trace="$(mktemp)"
-    env "${settings[@]}" SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$shot" \
-        STN_TRACE_FRAMES="$headless_trace" "$@" <"$input" >/dev/null &
+    env SDL_VIDEODRIVER=dummy STN_TRACE_FRAMES="$headless_trace" "$@" <"$input" >/dev/null &
     headless_pid=$!
 }
 
 wait_for_frame() {
     for _ in $(seq 200); do
-        grep -Eq -- "$1" "$headless_trace" && return 0
+        grep -Eq -- "$1" "$headless_trace" 2>/dev/null && return 0
         sleep 0.05
     done
-    echo "the frame trace never showed /$1/: $(cat "$headless_trace")" >&2
+    echo "the frame trace never showed /$1/: $(cat "$headless_trace" 2>/dev/null)" >&2
     return 1
 }
 
 end_headless() {
     local status=0
-    # One that has ended by itself already is reported below.
     kill -TERM "$headless_pid" 2>/dev/null || true
     wait "$headless_pid" || status=$?
-    rm -f "$headless_trace"
-    if [[ $status -ne 143 ]]; then
-        echo "the program ended with exit code $status, not by SIGTERM" >&2
-        return 1
-    fi
+    return "$status"
 }
 
-headless_screenshot() {
-    local shot=$1 program=$2
-    shift 2
-    start_headless "$shot" /dev/null "$@" -- "$program"
-    wait_for_frame .
+# Usage: first_face_run TRACE [NAME=VALUE...] PROGRAM [ARGUMENT...]
+# Runs PROGRAM as start_headless does, with no input, until its trace says the first face is
+# shown; then ends it as end_headless does, and gives its exit code.
+first_face_run() {
+    start_headless "$1" /dev/null "${@:2}"
+    wait_for_frame . 2>/dev/null || true
     end_headless
+}
+
+# Usage: headless_screenshot SHOT PROGRAM [NAME=VALUE...]
+# Runs PROGRAM (with the environment given) as first_face_run does; its exit path writes the
+# picture to SHOT. Fails with a message when the program ends otherwise than by that signal (a
+# crash, or a sanitizer's report at exit).
+headless_screenshot() {
+    local shot=$1 program=$2 trace status=0
+    shift 2
+    trace="$(mktemp)"
+    first_face_run "$trace" "$@" STN_SCREENSHOT="$shot" "$program" || status=$?
+    rm -f "$trace"
+    if [[ $status -ne 143 ]]; then
+        echo "$program ended with exit code $status, not by SIGTERM" >&2
+        return 1
+    fi
 }

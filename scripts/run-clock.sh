@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the station clock (VGA build by default) in the current
 # folder. Without a CALLSIGN.CFG here, it runs in a scratch folder with the example station file
-# and removes that folder when the clock ends.
+# (with this machine's own hours to UTC) and removes that folder when the clock ends.
 # Usage: scripts/run-clock.sh [vga|ega|cga] [MT|ZT] [HHMM]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/example_station.bash"
 profile=vga
 if [[ $# -gt 0 && $1 =~ ^(vga|ega|cga)$ ]]; then
     profile=$1
@@ -24,14 +25,9 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-example_note() {
-    echo "No CALLSIGN.CFG here: showing the example station from docs/example/CALLSIGN.CFG."
-    echo "Run stnprep ($root/build/release/bin/stnprep) in this folder to make your own."
-}
-
 if [[ ! -f CALLSIGN.CFG ]]; then
     example_dir="$(mktemp -d)"
-    cp "$root/docs/example/CALLSIGN.CFG" "$example_dir/"
+    make_example_station "$example_dir"
     example_note
     sleep 2
 fi

@@ -5,16 +5,13 @@
 # (stnclock-BUILD-ident-counting.png) and ten minutes later, when it is due
 # (stnclock-BUILD-ident-due.png).
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
-#   (defaults: build/release/bin, built if missing, and docs/screenshots)
+#   (defaults: build/release/bin, with the three builds built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
 # (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-$root/build/release/bin}"
-if [[ $# -eq 0 ]]; then
-    (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 8 >/dev/null)
-fi
-bin="$(cd "$bin" && pwd)"
+source "$root/scripts/built_programs.bash"
+bin="$(built_programs "${1-}" stnclock-vga stnclock-ega stnclock-cga)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
@@ -48,18 +45,20 @@ done
 printf ' ' >"$work/space"
 # Usage: ident_screenshot SHOT BUILD counting|due
 ident_screenshot() {
-    local shot=$1 build=$2 state=$3 status=0
+    local shot=$1 build=$2 state=$3 status=0 ended=0
     echo '2026-01-05 09:05:10' >"$work/faketime"
-    start_headless "$shot" "$work/space" LD_PRELOAD="$faketime_library" \
-        FAKETIME_TIMESTAMP_FILE="$work/faketime" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
-        NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        -- "$bin/stnclock-$build" --ident
+    start_headless "$work/trace" "$work/space" STN_SCREENSHOT="$shot" \
+        LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+        FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
+        SDL_DISKAUDIOFILE=/dev/null "$bin/stnclock-$build" --ident
     wait_for_frame 'ID IN 10:00$' || status=1
     if [[ $status -eq 0 && $state == due ]]; then
         echo '2026-01-05 09:15:10' >"$work/faketime"
         wait_for_frame 'ID NOW$' || status=1
     fi
-    end_headless || status=1
+    end_headless || ended=$?
+    rm -f "$work/trace"
+    [[ $ended -eq 143 ]] || { echo "stnclock-$build ended with exit code $ended" >&2; status=1; }
     return "$status"
 }
 

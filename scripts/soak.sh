@@ -9,10 +9,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/process_figures.bash"
+source "$root/scripts/built_programs.bash"
 build="${1:-vga}"
 speed="${2:-100}"
 hours="${3:-48}"
-bin="$(cd "${4:-$root/build/release/bin}" && pwd)"
+bin="$(built_programs "${4-}" "stnclock-$build" soak_tune_count soak_wait_speed.so)"
 start="2026-02-27 23:58:00"
 alarm="0001"
 source "$root/scripts/faketime.bash"
@@ -28,11 +29,6 @@ cleanup() {
     if [[ -n "${SOAK_KEEP:-}" ]]; then echo "files kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
-
-# The soak's tools are built with the programs (bench/soak).
-for tool in soak_tune_count soak_wait_speed.so; do
-    [[ -e "$bin/$tool" ]] || { echo "no $bin/$tool: build the release preset first" >&2; exit 1; }
-done
 
 # The sound of days would fill the disk: it goes through a pipe to the tune counter instead.
 mkfifo -m 600 "$work/sound.f32"

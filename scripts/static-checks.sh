@@ -71,7 +71,7 @@ run_shellcheck() {
 }
 
 [[ -f "$database" ]] || {
-    echo "static-checks: no $database; configure the build first" >&2
+    echo "static-checks: no $database; configure the build first (cmake --preset release)" >&2
     exit 1
 }
 status=0

@@ -4,12 +4,14 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/process_test.bash"
 
-# Usage: open_pane TERM FOLDER [tmux new-session options...]
-# The shell starts in FOLDER with the prompt "$ " and no startup files of the user's.
+# Usage: [pane_columns=N pane_rows=N] open_pane TERM FOLDER [tmux new-session options...]
+# The shell starts in FOLDER with the prompt "$ " and no startup files of the user's, in a pane of
+# 80x25 unless pane_columns and pane_rows say otherwise.
 open_pane() {
     local term="$1" folder="$2"
     shift 2
-    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$folder" "$@" \
+    tmux -L "$socket" -f /dev/null new-session -d -x "${pane_columns:-80}" -y "${pane_rows:-25}" \
+        -c "$folder" "$@" \
         "env TERM=$term LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
     wait_for_screen '^\$'
 }
@@ -44,6 +46,19 @@ close_pane() {
 
 screen() {
     tmux -L "$socket" capture-pane -p
+}
+
+# Usage: marker_fill COLUMNS ROWS
+# A shell line that fills a pane of that size with the word MARK, the earlier text that
+# expect_no_markers looks for.
+marker_fill() {
+    echo "for _ in \$(seq $2); do printf 'MARK%.0s' \$(seq $(($1 / 4))); echo; done"
+}
+
+# Usage: expect_no_markers CASE
+expect_no_markers() {
+    ! screen | grep -q MARK || fail "$1: earlier text is still on the screen:
+$(screen)"
 }
 
 type_line() {

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
 build="${1:-vga}"
 seconds=30
-start_bench_session "${2-}"
+start_bench_session "${2-}" "stnclock-$build"
 trap end_bench_session EXIT
 
 start_xvfb 191 240 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }

@@ -19,7 +19,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
 build="${1:-vga}"
-start_bench_session "${2-}"
+start_bench_session "${2-}" "stnclock-$build" first_frame
 trap end_bench_session EXIT
 clock="$bin/stnclock-$build"
 startup_runs="${STN_STARTUP_RUNS:-5}"

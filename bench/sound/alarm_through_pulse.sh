@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 load="${1:-idle}"
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketimeMT.so.1)"
-start_bench_session "${2-}"
+start_bench_session "${2-}" stnclock-vga bench_alarm_timing sound_tune_driver
 trap end_bench_session EXIT
 
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime"

@@ -24,6 +24,7 @@ void ScreenModel::Clear() {
     column_ = 1;
     row_ = 1;
     changed_rows_.set();
+    cleared_ = true;
 }
 
 bool ScreenModel::Put(std::uint8_t code) {
@@ -72,6 +73,12 @@ std::bitset<kScreenRows> ScreenModel::TakeChangedRows() {
     const auto changed = changed_rows_;
     changed_rows_.reset();
     return changed;
+}
+
+bool ScreenModel::TakeCleared() {
+    const bool cleared = cleared_;
+    cleared_ = false;
+    return cleared;
 }
 
 void ScreenModel::LineFeed() {

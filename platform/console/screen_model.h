@@ -38,6 +38,9 @@ class ScreenModel {
 
     // Rows changed since the last call (bit 0 is row 1), for backends that redraw by row.
     std::bitset<kScreenRows> TakeChangedRows();
+    // Whether the screen was cleared since the last call (a new model counts as cleared), for
+    // backends that show the cells on a larger surface, whose rest must be blanked too.
+    bool TakeCleared();
 
   private:
     void LineFeed();
@@ -48,6 +51,7 @@ class ScreenModel {
     int row_ = 1;
     std::uint8_t attribute_ = 7;
     std::bitset<kScreenRows> changed_rows_{};
+    bool cleared_ = true;
 };
 
 }  // namespace platform

@@ -136,6 +136,8 @@ class TerminalConsole final : public ConsoleBackend {
             bell_.assign(1, '\a');
         }
         clear_ = Capability("clear");
+        clear_to_end_ = Capability("ed");
+        clear_line_ = Capability("el");
         hide_cursor_ = Capability("civis");
         show_cursor_ = Capability("cnorm");
         keypad_on_ = Capability("smkx");
@@ -163,7 +165,8 @@ class TerminalConsole final : public ConsoleBackend {
         if (!TerminalHeld()) {
             return;  // stopped, or sent to the background: the redraw on taking it again shows all
         }
-        std::string out = DrawChangedCells();
+        std::string out = Screen().TakeCleared() ? ClearWholeTerminal() : std::string();
+        out += DrawChangedCells();
         if (!out.empty()) {
             out = hide_cursor_ + out + show_cursor_;
             drawn_ = true;
@@ -276,11 +279,29 @@ class TerminalConsole final : public ConsoleBackend {
         if (!drawn_) {
             return;
         }
-        WriteAll(reset_attributes_ + clear_);
-        shown_attribute_ = -1;
-        cursor_row_ = 0;
-        cursor_column_ = 0;
+        const std::string clear = ClearWholeTerminal();
+        WriteAll(clear);
         Show();
+    }
+
+    // Blanks the whole terminal in its own colours, not only the cells the console shows, so that
+    // nothing written before stays beside or below them; every cell is then drawn again.
+    std::string ClearWholeTerminal() {
+        std::string out = reset_attributes_;
+        if (!clear_.empty()) {
+            out += clear_;
+        } else if (!clear_to_end_.empty()) {
+            out += WithParameters(cursor_address_, 0, 0) + clear_to_end_;
+        } else if (!clear_line_.empty()) {
+            for (int row = 0; row < rows_; ++row) {
+                out += WithParameters(cursor_address_, row, 0) + clear_line_;
+            }
+        }
+        known_rows_.reset();
+        shown_attribute_ = -1;
+        cursor_row_ = -1;
+        cursor_column_ = -1;
+        return out;
     }
 
     std::string DrawChangedCells() {
@@ -388,6 +409,8 @@ class TerminalConsole final : public ConsoleBackend {
     std::string reset_attributes_;
     std::string bell_;
     std::string clear_;
+    std::string clear_to_end_;
+    std::string clear_line_;
     std::string hide_cursor_;
     std::string show_cursor_;
     std::string keypad_on_;

@@ -3,7 +3,8 @@
 # private tmux server): a key typed in the terminal ends it with 0, the terminal's Ctrl-Break key
 # (Ctrl-\) with "^C" and 255; started with `&` it opens its window and runs on instead of stopping
 # for the terminal; under nohup it outlives SIGHUP. Then, headless, under several TERMs: the
-# clock's screen control is sent without padding marks, and a key ends it.
+# clock's screen control is sent without padding marks, and a key ends it; and in a terminal
+# larger than the console, nothing written before stays on the screen.
 # Usage: clock_terminal_keys_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -84,4 +85,21 @@ for term in xterm vt100 vt220 linux screen; do
     close_pane
     echo "TERM=$term: headless clock ended by a key, no padding marks"
 done
+
+# The clock's clear blanks the whole terminal, beyond the console's 80x25, while it runs and
+# after it ends; the terminal's settings are given back.
+rm -f "$work/rc" "$work/before" "$work/after" "$work/frames"
+pane_columns=132 pane_rows=43 open_pane xterm "$work" -e SDL_VIDEODRIVER=dummy \
+    -e "STN_TRACE_FRAMES=$work/frames" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
+type_line "$(marker_fill 132 43); stty -g >before; '$bin/stnclock-vga'; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+wait_for_file "$work/frames"
+expect_no_markers "132x43, while the clock runs"
+keys q
+wait_for_file "$work/rc"
+[[ "$(cat "$work/rc")" == 0 ]] || fail "132x43: exit code $(cat "$work/rc")"
+wait_for_file "$work/after"
+cmp -s "$work/before" "$work/after" || fail "132x43: terminal settings changed"
+expect_no_markers "132x43, after the clock"
+close_pane
+echo "132x43: nothing written before stays on the screen, settings given back"
 echo "PASS"

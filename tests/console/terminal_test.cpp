@@ -1,5 +1,5 @@
-// The console in a real terminal: a tmux pane of 80x25 runs the demo program, and the pane's
-// cells, colours and terminal settings are read back through tmux.
+// The console in a real terminal: a tmux pane (80x25 unless a case says otherwise) runs the demo
+// program, and the pane's cells, colours and terminal settings are read back through tmux.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -36,13 +36,22 @@ int NumberInFile(const fs::path& path) {
     return number;
 }
 
+// The pane's size, the demo's terminal description, and what the shell writes before the demo.
+struct PaneSetup {
+    int Columns = 80;
+    int Rows = 25;
+    std::string Environment = "TERM=xterm-256color";
+    std::string Before;
+};
+
 // A terminal of its own, whose pane runs the demo between two readings of the terminal's
 // settings and then shows "[after]" where the shell's output would continue.
 class TmuxPane {
   public:
-    explicit TmuxPane(const std::string& ending)
-        : script_(WriteScript(folder_, ending)),
-          terminal_(80, 25, "env TERM=xterm-256color LANG=C.UTF-8 sh " + script_.string(),
+    explicit TmuxPane(const std::string& ending, const PaneSetup& setup = {})
+        : script_(WriteScript(folder_, ending, setup.Before)),
+          terminal_(setup.Columns, setup.Rows,
+                    "env " + setup.Environment + " LANG=C.UTF-8 sh " + script_.string(),
                     folder_.Path()) {}
 
     std::string Tmux(const std::string& arguments) const { return terminal_.Tmux(arguments); }
@@ -64,9 +73,10 @@ class TmuxPane {
 
   private:
     static fs::path WriteScript(const test_support::ScratchFolder& folder,
-                                const std::string& ending) {
+                                const std::string& ending, const std::string& before) {
         std::ofstream(folder / "run.sh")
             << "stty -g > before\n"
+            << before << "\n"
             << "sh -c 'echo $$ > pid; exec \"$0\" \"$1\"' " CONSOLE_DEMO " " << ending << "\n"
             << "echo $? > code\n"
             << "stty -g > after\n"
@@ -167,6 +177,58 @@ TEST(Terminal, RedrawsTheScreenAfterAResize) {
     pane.SendKeys("Enter");
     EXPECT_TRUE(pane.Ended());
 }
+
+// A terminal description of its own: xterm-256color without the capabilities `cancelled` names
+// ("clear@,ed@,"), compiled into `folder`; the environment that makes the demo use it.
+std::string ReducedXterm(const test_support::ScratchFolder& folder, const std::string& cancelled) {
+    std::ofstream(folder / "reduced.src")
+        << "stn-reduced|xterm-256color without some capabilities,\n\t" << cancelled
+        << " use=xterm-256color,\n";
+    const fs::path terminfo = folder / "terminfo";
+    const auto compiled = test_support::RunShell("tic -x -o " + terminfo.string() + " " +
+                                                 (folder / "reduced.src").string() + " 2>&1");
+    EXPECT_EQ(compiled.ExitCode, 0) << compiled.Output;
+    return "TERMINFO=" + terminfo.string() + " TERM=stn-reduced";
+}
+
+struct WholeClearCase {
+    const char* Name;
+    const char* Cancelled;  // capabilities the terminal lacks; none: xterm-256color itself
+};
+
+class TerminalWholeClearTest : public ::testing::TestWithParam<WholeClearCase> {};
+
+// A terminal larger than the console's 80x25, full of earlier text: the console's clear blanks
+// all of it, also beside and below the cells it shows, with whichever way of erasing the
+// terminal has; the end gives the terminal back as always.
+TEST_P(TerminalWholeClearTest, BlanksTheWholeTerminalNotOnlyTheConsolesCells) {
+    if (!HaveTmux()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    const WholeClearCase& c = GetParam();
+    const test_support::ScratchFolder terminfo_folder;
+    PaneSetup setup{132, 43, "TERM=xterm-256color",
+                    "for row in $(seq 50); do printf 'MARK%.0s' $(seq 33); echo; done"};
+    if (*c.Cancelled != '\0') {
+        setup.Environment = ReducedXterm(terminfo_folder, c.Cancelled);
+    }
+    TmuxPane pane("return", setup);
+    ASSERT_TRUE(pane.Shows("keys:")) << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("MARK"), std::string::npos) << pane.Screen();
+    EXPECT_NE(pane.Screen().find("  YELLOW ON BLUE light red blink"), std::string::npos);
+
+    pane.SendKeys("Enter");
+    ASSERT_TRUE(pane.Ended()) << pane.Screen();
+    EXPECT_EQ(pane.ExitCode(), 0);
+    EXPECT_TRUE(pane.SettingsKept()) << "stty -g differs after the program";
+    EXPECT_EQ(pane.Screen().find("MARK"), std::string::npos) << pane.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Erasing, TerminalWholeClearTest,
+                         ::testing::Values(WholeClearCase{"ClearScreen", ""},
+                                           WholeClearCase{"ClearToEndOfScreen", "clear@,"},
+                                           WholeClearCase{"ClearEachLine", "clear@, ed@,"}),
+                         RowName());
 
 TEST(StreamConsole, WritesTextAndLineEndsOnlyAndReadsKeysFromStandardInput) {
     const std::string output =

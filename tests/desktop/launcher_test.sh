@@ -26,7 +26,7 @@ esac
 SETUP
 cat >"$programs/stnclock-vga" <<'CLOCK'
 #!/bin/sh
-echo "stnclock-vga in $(pwd) with [$*]" >>"$FAKE_LOG"
+{ printf 'stnclock-vga in %s with' "$(pwd)"; printf ' [%s]' "$@"; echo; } >>"$FAKE_LOG"
 printf '%s' "${FAKE_CLOCK_OUTPUT:-}"
 echo "ALSA lib: no sound card" >&2
 exit "${FAKE_CLOCK_STATUS:-0}"
@@ -84,7 +84,7 @@ folder="$home/.config/stnclock"
 wait_for_clock first_start
 expect_log first_start "terminal \"Station Clock Setup\"
 stnprep in $folder
-stnclock-vga in $folder with [ZT 0730]"
+stnclock-vga in $folder with [ZT] [0730]"
 [[ "$(stat -c %a "$folder")" == 700 ]] || fail "first_start: the folder is not private"
 echo "first start: setup in a terminal, then the clock in $folder"
 
@@ -162,6 +162,56 @@ run_launcher no_terminal env PATH="$bare_path" "$programs/stnclock-launcher" set
 grep -q "no terminal program was found" "$home/stderr" ||
     fail "no_terminal: standard error says: $(cat "$home/stderr")"
 echo "without any terminal: the reason on standard error"
+
+# At login: `autostart on` writes an entry that validates and that a desktop reading it (GLib's
+# reading of the Exec key, as GNOME's session does it) turns back into the clock's arguments,
+# reserved characters and all; `off` removes it, and says so when there is none.
+config="$work/autostart/config"
+entry="$config/autostart/stnclock.desktop"
+autostart() {
+    env HOME="$work/autostart" XDG_CONFIG_HOME="$config" "$programs/stnclock-launcher" autostart "$@"
+}
+mkdir -p "$config/stnclock"
+touch "$config/stnclock/CALLSIGN.CFG"
+log="$work/autostart/log"
+: >"$log"
+# shellcheck disable=SC2016  # the dollar sign is the argument's own
+autostart on ZT 0730 'a "b"' '$HOME\`x`' "50% it's" >/dev/null || fail "autostart on failed"
+desktop-file-validate "$entry" || fail "the autostart entry does not validate"
+env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$work/autostart" \
+    XDG_CONFIG_HOME="$config" FAKE_LOG="$log" gio launch "$entry"
+wait_for_clock autostart
+expect_log autostart "stnclock-vga in $config/stnclock with [ZT] [0730] [a \"b\"] [\$HOME\\\`x\`] [50% it's]"
+[[ "$(autostart off)" == *"no longer starts at login"* && ! -e $entry ]] ||
+    fail "autostart off did not remove the entry"
+[[ "$(autostart off)" == "There is no autostart entry to remove: $entry" ]] ||
+    fail "autostart off without an entry"
+echo "autostart: on writes a valid entry that starts the clock with its arguments, off removes it"
+
+# An argument no desktop entry can hold is refused, and the entry there stays as it was; a folder
+# that cannot be made, or an entry that cannot be replaced, is said and leaves nothing behind.
+autostart on MT >/dev/null
+cp "$entry" "$work/autostart/before"
+expect_refusal() {
+    local case_name=$1 code=$2 message=$3
+    shift 3
+    status=0
+    autostart "$@" 2>"$work/autostart/stderr" >/dev/null || status=$?
+    [[ $status -eq $code && "$(cat "$work/autostart/stderr")" == *"$message"* ]] ||
+        fail "$case_name: status $status, said: $(cat "$work/autostart/stderr")"
+}
+expect_refusal "a line break" 2 "cannot be written in a desktop entry" on $'a\nb'
+cmp -s "$entry" "$work/autostart/before" || fail "a refused argument changed the entry"
+rm "$entry"
+mkdir "$entry"
+touch "$entry/in-the-way"
+expect_refusal "a folder in the entry's place" 1 "cannot write the autostart entry $entry" on ZT
+[[ "$(ls -A "$config/autostart")" == stnclock.desktop ]] || fail "a temporary file was left"
+expect_refusal "removing a folder in the entry's place" 1 "cannot remove the autostart entry" off
+rm -r "$config/autostart"
+touch "$config/autostart"
+expect_refusal "a file in the folder's place" 1 "cannot make the autostart folder" on ZT
+echo "autostart: refused arguments and write failures are said, with nothing half written"
 
 # The launcher answers --help and --version like the programs, and refuses an unknown command.
 [[ "$("$bin/stnclock-launcher" --help | head -n 1)" == "Usage: stnclock-launcher"* ]] ||

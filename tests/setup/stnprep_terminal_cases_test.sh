@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # stnprep in a real terminal (a private tmux server running an interactive shell), as users run
-# it: under several TERMs (no terminfo padding mark is ever sent as text), suspended with Ctrl-Z
+# it: under several TERMs (no terminfo padding mark is ever sent as text), in a terminal larger
+# than the form (nothing written before stays on the screen), suspended with Ctrl-Z
 # and brought back with fg, with input that ends early, with UTF-8 keys, writing into a pipe
 # whose reader goes away, and under a file size limit. Each time the terminal's settings
 # (`stty -g`) are the same afterwards as before.
@@ -67,6 +68,15 @@ for term in xterm vt100 vt220 linux screen dumb; do
     ! grep -q '\$<' "$folder/bytes" || fail "$term: padding marks sent as text"
     echo "TERM=$term: form typed through, file written, no padding marks"
 done
+
+# A terminal larger than the form is blanked whole, beside and below it.
+pane_columns=132 pane_rows=43 start_case large xterm "$(marker_fill 132 43); '$bin/stnprep'"
+wait_for_screen 'ENTER YOUR CALLSIGN'
+expect_no_markers "132x43, the form"
+type_form "Portable station"
+expect_end 132x43 0
+expect_no_markers "132x43, after the form"
+echo "132x43: nothing written before stays beside or below the form"
 
 # Ctrl-Z gives the terminal back and stops; fg redraws the form, and the field goes on.
 start_case suspend xterm "'$bin/stnprep'"
