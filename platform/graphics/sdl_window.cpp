@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/control_codes.h"
 #include "platform/graphics/display.h"
@@ -21,6 +22,7 @@
 #include "platform/graphics/sdl_keys.h"
 #include "platform/graphics/x11_errors.h"
 #include "platform/graphics/x11_exposes.h"
+#include "platform/graphics/x11_wait.h"
 #include "platform/input/key_input.h"
 
 namespace platform::graphics {
@@ -120,7 +122,7 @@ SDL_Rect ToSdl(const PixelRect& area) {
 class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
-        : window_(std::move(window)), exposes_(window_.get()) {
+        : window_(std::move(window)), exposes_(window_.get()), x_wait_(window_.get()) {
         SDL_StartTextInput();
         platform::SetWindowKeySource(this);
     }
@@ -159,21 +161,23 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     // The picture is shown before any wait (Flush). Events only ask for the whole picture again
     // (an expose or a resize), which is sent here; drawing waits for the next Flush, so that a
-    // poll between two drawing steps never shows half a screen.
+    // poll between two drawing steps never shows half a screen. Events already there come first;
+    // the window sleeps only when there are none.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        SDL_Event event;
-        bool arrived = false;
-        if (timeout <= std::chrono::nanoseconds::zero()) {
-            arrived = SDL_PollEvent(&event) == 1;
-        } else {
+        if (!HandleWaitingEvents() && timeout > std::chrono::nanoseconds::zero()) {
             // Rounded up, so a short wait still sleeps rather than polls.
-            const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-            arrived = SDL_WaitEventTimeout(
-                          &event, static_cast<int>(std::min<long long>(wait_ms, INT_MAX))) == 1;
-        }
-        while (arrived) {
-            Handle(event);
-            arrived = SDL_PollEvent(&event) == 1;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timeout);
+            if (x_wait_.OnX()) {
+                x_wait_.Sleep(wait, also_watched_);
+                HandleWaitingEvents();
+            } else {
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(
+                                                     wait.count(), INT_MAX))) == 1) {
+                    Handle(event);
+                    HandleWaitingEvents();
+                }
+            }
         }
         if (whole_ && shown_) {
             Present();
@@ -182,8 +186,14 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     void Flush() override { Present(); }
 
+    // On X the window's own sleep is on files.
+    bool WatchAlso(const std::vector<int>& fds) override {
+        also_watched_ = fds;
+        return x_wait_.OnX();
+    }
+
     // An event of no meaning to the window ends its wait; SDL's queue takes events from any
-    // thread.
+    // thread. On X nothing calls it: the window watches the console's files itself.
     void Wake() override {
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
@@ -299,6 +309,17 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         changed_ = {};
     }
 
+    // Takes every event SDL has or can read without waiting; says whether there was one.
+    bool HandleWaitingEvents() {
+        SDL_Event event;
+        bool any = false;
+        while (SDL_PollEvent(&event) == 1) {
+            Handle(event);
+            any = true;
+        }
+        return any;
+    }
+
     void Handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
@@ -326,6 +347,14 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
                     event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod));
                 break;
             }
+            // SDL gives a touch as the left button too (SDL_HINT_TOUCH_MOUSE_EVENTS is on).
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    platform::PushClick(platform::PointerButton::Primary);
+                } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                    platform::PushClick(platform::PointerButton::Secondary);
+                }
+                break;
             default:
                 break;
         }
@@ -333,6 +362,8 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     std::unique_ptr<SDL_Window, WindowCloser> window_;
     FirstPictureExposes exposes_;
+    XConnectionWait x_wait_;
+    std::vector<int> also_watched_;  // the console's files, for the next wait
     std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
     std::optional<Layout> layout_;

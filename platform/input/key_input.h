@@ -40,6 +40,9 @@ class WindowKeySource : public KeySource {
   public:
     // Ends a sleeping WaitForKeys early. Called from another thread.
     virtual void Wake() = 0;
+    // Whether the window's next WaitForKeys also ends as soon as one of `fds` can be read,
+    // leaving it unread; when it cannot, a helper thread watches them and calls Wake.
+    virtual bool WatchAlso(const std::vector<int>& /*fds*/) { return false; }
 };
 
 // Keystrokes as the programs read them.
@@ -47,6 +50,13 @@ void PushKey(std::uint8_t code);
 void PushExtendedKey(std::uint8_t scan_code);  // 0, then the scan code
 void PushBreak();                              // Ctrl-Break: code 3, and the break flag
 void QueueDecodedKey(DecodedKey key);
+
+// A button pressed on a graphics window; a touch of a touch screen comes as the primary button.
+enum class PointerButton { Primary, Secondary };
+// A press gives the key its button was given by SetClickKeys, or nothing: a program that has not
+// asked for clicks is not ended by the click that only brings its window to the front.
+void PushClick(PointerButton button);
+void SetClickKeys(std::uint8_t primary_key, std::uint8_t secondary_key);
 
 // The console registers its keyboard; nullptr leaves waits with nothing but the timeout.
 void SetConsoleKeySource(ConsoleKeySource* source);

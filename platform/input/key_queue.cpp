@@ -1,6 +1,7 @@
 #include "platform/input/key_queue.h"
 
 #include <deque>
+#include <optional>
 #include <thread>
 
 #include "base/control_codes.h"
@@ -21,6 +22,12 @@ bool break_pending = false;
 ConsoleKeySource* console_key_source = nullptr;
 WindowKeySource* window_key_source = nullptr;
 
+struct ClickKeys {
+    std::uint8_t Primary = 0;
+    std::uint8_t Secondary = 0;
+};
+std::optional<ClickKeys> click_keys;
+
 ConsoleWatch& Watch() {
     // Made at the first window's wait; never destroyed, as the exit path may still wait.
     static auto* watch = new ConsoleWatch;
@@ -29,9 +36,16 @@ ConsoleWatch& Watch() {
 
 void WaitWithWindow(std::chrono::nanoseconds timeout) {
     console_key_source->WaitBegins();
-    Watch().Start(console_key_source->WatchedFds(), *window_key_source);
+    std::vector<int> fds = console_key_source->WatchedFds();
+    // A window that sleeps on files itself watches the console's too, with no thread between.
+    const bool watched_by_window = window_key_source->WatchAlso(fds);
+    if (!watched_by_window) {
+        Watch().Start(std::move(fds), *window_key_source);
+    }
     window_key_source->WaitForKeys(timeout);
-    Watch().Stop();
+    if (!watched_by_window) {
+        Watch().Stop();
+    }
     // The launching terminal's keys, and a signal's wake-up, that arrived meanwhile.
     console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
     console_key_source->WaitEnded();
@@ -72,6 +86,16 @@ void QueueDecodedKey(DecodedKey key) {
             PushBreak();
             break;
     }
+}
+
+void PushClick(PointerButton button) {
+    if (click_keys) {
+        PushKey(button == PointerButton::Primary ? click_keys->Primary : click_keys->Secondary);
+    }
+}
+
+void SetClickKeys(std::uint8_t primary_key, std::uint8_t secondary_key) {
+    click_keys = ClickKeys{primary_key, secondary_key};
 }
 
 void SetConsoleKeySource(ConsoleKeySource* source) {
@@ -123,6 +147,10 @@ bool KeyWaiting() {
     return !waiting_keys.empty();
 }
 
+std::uint8_t NextKey() {
+    return waiting_keys.front();
+}
+
 std::uint8_t TakeKey() {
     const std::uint8_t code = waiting_keys.front();
     waiting_keys.pop_front();
@@ -138,6 +166,7 @@ bool TakeBreak() {
 void ClearKeys() {
     waiting_keys.clear();
     break_pending = false;
+    click_keys.reset();
 }
 
 void SetBreakChecking(bool on) {

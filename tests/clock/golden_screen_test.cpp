@@ -1,5 +1,6 @@
 // Each build's screen, drawn headless by the built program at a fixed faked instant, equals its
-// committed picture in docs/screenshots pixel for pixel. After an intended change to what the
+// committed picture in docs/screenshots pixel for pixel; so do its screens with the
+// identification timer counting and due. After an intended change to what the
 // clock draws, scripts/screenshots.sh remakes the pictures.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 using test_support::Picture;
 using test_support::ReadPng;
 
-class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
+class GoldenScreenTest : public ::testing::TestWithParam<std::string> {
   protected:
     // One run of the script draws every build's screen.
     static void SetUpTestSuite() {
@@ -50,7 +52,7 @@ test_support::ShellRun* GoldenScreenTest::script_ = nullptr;
 
 // A build added to the list without its picture fails here first, saying how to make it.
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
-    const std::string name = std::string("stnclock-") + GetParam() + ".png";
+    const std::string name = "stnclock-" + GetParam() + ".png";
     const std::string committed = "docs/screenshots/" + name;
     const fs::path reference_path = fs::path(std::getenv("STN_SOURCE_DIR")) / committed;
     ASSERT_TRUE(fs::exists(reference_path))
@@ -78,9 +80,21 @@ TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
                             << "; if the change is intended, run scripts/screenshots.sh";
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(kDisplayBuildNames),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                             return std::string(row.param);
+// Each build's own screen, then its screens with the identification timer counting and due.
+std::vector<std::string> PictureNames() {
+    std::vector<std::string> names(kDisplayBuildNames.begin(), kDisplayBuildNames.end());
+    for (const char* build : kDisplayBuildNames) {
+        names.push_back(std::string(build) + "-ident-counting");
+        names.push_back(std::string(build) + "-ident-due");
+    }
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(PictureNames()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             std::string name = row.param;
+                             std::erase(name, '-');
+                             return name;
                          });
 
 }  // namespace
