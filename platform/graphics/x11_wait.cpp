@@ -23,8 +23,7 @@ int XConnectionFd(SDL_Window* window) {
 
 XConnectionWait::XConnectionWait(SDL_Window* window) : connection_fd_(XConnectionFd(window)) {}
 
-void XConnectionWait::Sleep(std::chrono::milliseconds timeout,
-                            const std::vector<int>& also) const {
+void XConnectionWait::Sleep(std::chrono::milliseconds timeout, const std::vector<int>& also) const {
     std::vector<pollfd> watched{pollfd{connection_fd_, POLLIN, 0}};
     for (const int fd : also) {
         watched.push_back(pollfd{fd, POLLIN, 0});
