@@ -32,7 +32,6 @@ struct ProgramSetup {
     std::optional<rlim_t> FileSizeLimit;
     bool AsNobody = false;  // needs root
     bool ErrorsIntoOutput = false;
-    std::filesystem::path Input;  // standard input; /dev/null when empty
 };
 
 struct ProgramRun {
