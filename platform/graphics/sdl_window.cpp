@@ -226,7 +226,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         if (surface->format->BytesPerPixel != sizeof(std::uint32_t)) {
             // A display of fewer bits a pixel: draw in 32 bits and let SDL convert the changes.
             staging_.reset(Sdl().CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                          SDL_PIXELFORMAT_RGB888));
+                                                            SDL_PIXELFORMAT_RGB888));
             if (!staging_) {
                 return false;
             }
@@ -383,7 +383,7 @@ std::unique_ptr<Display> OpenWindow(std::string& refusal) {
     }
     std::unique_ptr<SDL_Window, WindowCloser> window(
         Sdl().CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
-                         size.Height, flags));
+                           size.Height, flags));
     if (!window) {
         refusal = Sdl().GetError();
         Sdl().QuitSubSystem(SDL_INIT_VIDEO);
