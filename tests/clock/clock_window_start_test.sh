@@ -8,6 +8,7 @@
 #   server's last client has left (the clock before it, or xdpyinfo): every start shows its window.
 # - A named display that has no server: after its tries the clock writes the usual line on
 #   standard output, SDL's reason on standard error, and ends with exit code 1.
+# - A machine whose SDL cannot be opened: the same line, and the loader's reason.
 # The server must reset between its clients: scripts/xvfb.sh starts it without -noreset.
 # Usage: clock_window_start_test.sh BIN_DIR
 set -euo pipefail
@@ -137,4 +138,18 @@ status=0
 [[ "$(wc -l <"$work/errors")" -eq 1 && "$(cat "$work/errors")" == "Cannot open a window: "?* ]] ||
     fail "no server: standard error was '$(cat "$work/errors")'"
 echo "no server: the line on standard output, SDL's reason on standard error: $(cat "$work/errors")"
+
+# A machine whose SDL cannot be loaded (here a file of that name that is no library, found first):
+# the same line, the loader's reason, at once.
+mkdir "$work/broken"
+: >"$work/broken/libSDL2-2.0.so.0"
+status=0
+(cd "$work" && LD_LIBRARY_PATH="$work/broken" timeout 20 "$bin/stnclock-vga" \
+    </dev/null >"$work/output" 2>"$work/errors") || status=$?
+[[ $status -eq 1 ]] || fail "no SDL: exit code $status, not 1"
+[[ "$(cat "$work/output")" == "Graphics init error: Graphics hardware not detected" ]] ||
+    fail "no SDL: standard output was '$(cat "$work/output")'"
+[[ "$(cat "$work/errors")" == "Cannot open a window: "*libSDL2-2.0.so.0* ]] ||
+    fail "no SDL: standard error was '$(cat "$work/errors")'"
+echo "no SDL: the line on standard output, the loader's reason on standard error: $(cat "$work/errors")"
 echo "PASS"
