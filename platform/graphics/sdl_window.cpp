@@ -27,8 +27,6 @@
 namespace platform::graphics {
 namespace {
 
-using platform::Sdl;
-
 constexpr const char* kWindowTitle = "Station Clock";
 constexpr std::size_t kMostColours = 256;
 
