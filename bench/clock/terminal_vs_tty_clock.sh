@@ -11,7 +11,7 @@ build="${1:-vga}"
 seconds=60
 settle_seconds=5
 socket="terminal-vs-tty-clock-$$"
-start_bench_session "${2-}"
+start_bench_session "${2-}" "stnclock-$build"
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     end_bench_session

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/graphics/library_calls.h"
+#include "platform/libraries/library_calls.h"
 
 namespace platform::graphics {
 namespace {

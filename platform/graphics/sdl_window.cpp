@@ -1,8 +1,8 @@
 // The desktop window that shows the kernel's screen and feeds its keys to the key queue. It draws
 // through SDL's window surface, with no renderer: a 16-colour picture shown twice a minute gains
 // nothing from GL, and loading it would cost the process most of its memory and start-up time.
+// SDL itself is opened with the first window, so a run in a terminal never loads it.
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "platform/graphics/x11_exposes.h"
 #include "platform/graphics/x11_wait.h"
 #include "platform/input/key_input.h"
+#include "platform/libraries/sdl_calls.h"
 
 namespace platform::graphics {
 namespace {
@@ -32,10 +33,10 @@ constexpr const char* kWindowTitle = "Station Clock";
 constexpr std::size_t kMostColours = 256;
 
 struct WindowCloser {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Window* window) const { Sdl().DestroyWindow(window); }
 };
 struct SurfaceFreer {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_Surface* surface) const { Sdl().FreeSurface(surface); }
 };
 
 bool FullScreenWanted() {
@@ -44,7 +45,7 @@ bool FullScreenWanted() {
 
 OutputSize WindowSize() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (Sdl().GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {};
     }
     return FirstWindowSize({usable.w, usable.h});
@@ -74,20 +75,20 @@ bool NoSessionBus() {
 bool TryVideo(const DisplayEnvironment& environment, std::string& refusal) {
     if (!environment.X11Display.empty()) {
         IgnoreWakeUpsOfGoneWindows();
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        Sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (Sdl().InitSubSystem(SDL_INIT_VIDEO) == 0) {
             return true;
         }
-        refusal = SDL_GetError();
+        refusal = Sdl().GetError();
         if (environment.WaylandDisplay.empty()) {
             return false;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        Sdl().SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) == 0) {
         return true;
     }
-    refusal += (refusal.empty() ? "" : "; ") + std::string(SDL_GetError());
+    refusal += (refusal.empty() ? "" : "; ") + std::string(Sdl().GetError());
     return false;
 }
 
@@ -123,7 +124,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
         : window_(std::move(window)), exposes_(window_.get()), x_wait_(window_.get()) {
-        SDL_StartTextInput();
+        Sdl().StartTextInput();
         platform::SetWindowKeySource(this);
     }
     SdlWindow(const SdlWindow&) = delete;
@@ -133,7 +134,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         platform::SetWindowKeySource(nullptr);
         staging_.reset();
         window_.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool Available() override { return true; }
@@ -146,7 +147,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         // Each setting costs SDL several round trips to the X server; the detecting opening and
         // the profile's opening usually ask for the same size.
         if (smallest.Width != smallest_.Width || smallest.Height != smallest_.Height) {
-            SDL_SetWindowMinimumSize(window_.get(), smallest.Width, smallest.Height);
+            Sdl().SetWindowMinimumSize(window_.get(), smallest.Width, smallest.Height);
             smallest_ = smallest;
         }
         layout_.reset();
@@ -172,7 +173,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
                 HandleWaitingEvents();
             } else {
                 SDL_Event event;
-                if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(
+                if (Sdl().WaitEventTimeout(&event, static_cast<int>(std::min<long long>(
                                                      wait.count(), INT_MAX))) == 1) {
                     Handle(event);
                     HandleWaitingEvents();
@@ -197,7 +198,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     void Wake() override {
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
+        Sdl().PushEvent(&wake);
     }
 
   private:
@@ -213,13 +214,13 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     // profile's opening show one window at the profile's mode. The picture is sent as soon as the
     // window is mapped; the events of showing it are taken afterwards (FirstPictureExposes).
     void ShowFirstTime() {
-        SDL_ShowWindow(window_.get());
+        Sdl().ShowWindow(window_.get());
         shown_ = true;
     }
 
     // The surface is made again after a resize; the layout follows it.
     bool UpdateLayout() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        SDL_Surface* surface = Sdl().GetWindowSurface(window_.get());
         if (surface == nullptr) {
             return false;
         }
@@ -232,8 +233,8 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         staging_.reset();
         if (surface->format->BytesPerPixel != sizeof(std::uint32_t)) {
             // A display of fewer bits a pixel: draw in 32 bits and let SDL convert the changes.
-            staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                          SDL_PIXELFORMAT_RGB888));
+            staging_.reset(Sdl().CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                            SDL_PIXELFORMAT_RGB888));
             if (!staging_) {
                 return false;
             }
@@ -247,7 +248,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         for (int i = 0; i < screen_.Mode->ColourCount; ++i) {
             const RgbColour& colour = screen_.Mode->Palette[i];
             layout_->Colours[static_cast<std::size_t>(i)] =
-                SDL_MapRGB(target->format, colour.Red, colour.Green, colour.Blue);
+                Sdl().MapRGB(target->format, colour.Red, colour.Green, colour.Blue);
         }
         whole_ = true;
         return true;
@@ -256,7 +257,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     // Black around the 4:3 picture, where there is room beside or above it.
     void FillLetterbox(SDL_Surface* target) const {
         const PixelRect area = PictureArea(surface_size_);
-        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+        const Uint32 black = Sdl().MapRGB(target->format, 0, 0, 0);
         const SDL_Rect bars[] = {
             {0, 0, surface_size_.Width, area.Top},
             {0, area.Bottom + 1, surface_size_.Width, surface_size_.Height - area.Bottom - 1},
@@ -265,7 +266,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         };
         for (const SDL_Rect& bar : bars) {
             if (bar.w > 0 && bar.h > 0) {
-                SDL_FillRect(target, &bar, black);
+                Sdl().FillRect(target, &bar, black);
             }
         }
     }
@@ -282,7 +283,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         }
         SDL_Surface* target = layout_->Target;
         const PixelRect source = whole_ ? screen_.Pixels->Bounds() : changed_;
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        if (SDL_MUSTLOCK(target) && Sdl().LockSurface(target) != 0) {
             return;
         }
         if (whole_) {
@@ -293,17 +294,17 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
                                  {static_cast<std::uint32_t*>(target->pixels),
                                   target->pitch / static_cast<int>(sizeof(std::uint32_t))});
         if (SDL_MUSTLOCK(target)) {
-            SDL_UnlockSurface(target);
+            Sdl().UnlockSurface(target);
         }
         SDL_Rect sent =
             whole_ ? SDL_Rect{0, 0, surface_size_.Width, surface_size_.Height} : ToSdl(drawn);
         if (staging_) {
             SDL_Rect copied = sent;
-            SDL_BlitSurface(staging_.get(), &sent, layout_->Surface, &copied);
+            Sdl().UpperBlit(staging_.get(), &sent, layout_->Surface, &copied);
         }
         if (!drawn.Empty() || whole_) {
             exposes_.PictureSending();
-            SDL_UpdateWindowSurfaceRects(window_.get(), &sent, 1);
+            Sdl().UpdateWindowSurfaceRects(window_.get(), &sent, 1);
         }
         whole_ = false;
         changed_ = {};
@@ -313,7 +314,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     bool HandleWaitingEvents() {
         SDL_Event event;
         bool any = false;
-        while (SDL_PollEvent(&event) == 1) {
+        while (Sdl().PollEvent(&event) == 1) {
             Handle(event);
             any = true;
         }
@@ -377,12 +378,15 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 }  // namespace
 
 std::unique_ptr<Display> OpenWindow(std::string& refusal) {
+    if (!platform::OpenSdl(refusal)) {
+        return nullptr;
+    }
     // The console owns the program's signals; SDL must not turn them into window events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface is the display's own framebuffer (shared memory on X11), never a GL
     // texture: SDL would otherwise load GL just to ask whether it is faster.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The window takes printable ASCII only, which needs no compose sequences; reading the
     // locale's compose table at start-up would cost more than a third of the time to the first
     // picture. A table the user names is still read.
@@ -407,11 +411,11 @@ std::unique_ptr<Display> OpenWindow(std::string& refusal) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     std::unique_ptr<SDL_Window, WindowCloser> window(
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
-                         size.Height, flags));
+        Sdl().CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
+                           size.Height, flags));
     if (!window) {
-        refusal = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        refusal = Sdl().GetError();
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     return std::make_unique<SdlWindow>(std::move(window));

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/graphics/library_calls.h"
+#include "platform/libraries/library_calls.h"
 
 namespace platform::graphics {
 namespace {

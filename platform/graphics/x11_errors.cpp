@@ -1,7 +1,8 @@
 #include "platform/graphics/x11_errors.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xproto.h>
+
+#include "platform/libraries/x11_calls.h"
 
 namespace platform::graphics {
 namespace {
@@ -22,8 +23,11 @@ int OnXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void IgnoreWakeUpsOfGoneWindows() {
+    // Without Xlib there is no X server to talk to: SDL's X11 video cannot start either.
     static const bool installed = [] {
-        handler_before = XSetErrorHandler(OnXError);
+        if (OpenX11()) {
+            handler_before = X11().SetErrorHandler(OnXError);
+        }
         return true;
     }();
     static_cast<void>(installed);

@@ -1,7 +1,6 @@
 #include "platform/graphics/x11_exposes.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include "platform/libraries/sdl_calls.h"
 
 namespace platform::graphics {
 namespace {
@@ -9,7 +8,7 @@ namespace {
 ::Display* XConnection(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (Sdl().GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return nullptr;
     }
     return info.info.x11.display;
@@ -19,13 +18,14 @@ namespace {
 
 FirstPictureExposes::FirstPictureExposes(SDL_Window* window) : connection_(XConnection(window)) {
     if (connection_ != nullptr) {
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        Sdl().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 }
 
 void FirstPictureExposes::PictureSending() {
     if (connection_ != nullptr && first_picture_request_ == 0) {
-        first_picture_request_ = XNextRequest(static_cast<::Display*>(connection_));
+        // Xlib's macro reads the connection's own count: no call into Xlib.
+        first_picture_request_ = NextRequest(static_cast<::Display*>(connection_));
     }
 }
 

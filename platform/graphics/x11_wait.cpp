@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/libraries/sdl_calls.h"
+
 namespace platform::graphics {
 namespace {
 
 int XConnectionFd(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (Sdl().GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return -1;
     }
     return ConnectionNumber(info.info.x11.display);

@@ -1,6 +1,5 @@
 #include "platform/sound/sdl_sound_output.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,7 +8,9 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string>
 
+#include "platform/libraries/sdl_calls.h"
 #include "platform/sound/audio_handover.h"
 #include "platform/sound/sound_thread.h"
 #include "platform/sound/tone_timeline.h"
@@ -65,16 +66,18 @@ class QuietStandardError {
 
 // How the stream shows in the desktop's mixer, read by the audio subsystem when it connects to the
 // server. SDL hands the role only to PipeWire; PulseAudio takes it from the client's properties in
-// the environment, which a user's own setting overrides. Set on the program thread before the
-// sound thread starts, while no other thread of the program reads the hints or the environment.
+// the environment. SDL, opened only at the first tone, takes its hints from the environment too;
+// a user's own setting of any of them wins. Set on the program thread before the sound thread
+// starts, while no other thread of the program reads the environment.
 void NameTheStream() {
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Station Clock");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse alarm");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Notification");
+    static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Station Clock", 0));
+    static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse alarm", 0));
+    static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Notification", 0));
     static_cast<void>(setenv("PULSE_PROP", "media.role=event", 0));
 }
 
-// One stream at a time, opened and closed on the sound thread. SDL's audio thread takes no lock:
+// One stream at a time, opened and closed on the sound thread, which opens SDL for the first one; a
+// machine without SDL has no sound card, as one without a device. SDL's audio thread takes no lock:
 // changes reach it through a queue and it publishes its clock atomically. SDL frees what it keeps
 // for each thread (its error text) only for threads of its own, so the sound thread gives it back
 // each time it leaves SDL.
@@ -86,9 +89,13 @@ class SdlStreamDevice final : public StreamDevice {
     ~SdlStreamDevice() override = default;
 
     bool OpenStream() override {
+        std::string refusal;
+        if (!OpenSdl(refusal)) {
+            return false;
+        }
         const bool opened = StartStream();
         if (!opened) {
-            SDL_TLSCleanup();
+            Sdl().TLSCleanup();
         }
         return opened;
     }
@@ -96,14 +103,14 @@ class SdlStreamDevice final : public StreamDevice {
     // The audio subsystem is ended with the stream, so that the next tune finds the server (or
     // another one) afresh: one that restarted in between, or that was missing before.
     void CloseStream() override {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().CloseAudioDevice(device_);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
         device_ = 0;
-        SDL_TLSCleanup();
+        Sdl().TLSCleanup();
     }
 
     bool StreamLost() const override {
-        return SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+        return Sdl().GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
     }
 
     // A change must land beyond the buffer being rendered and its fade-out edge; the rest of the
@@ -126,7 +133,7 @@ class SdlStreamDevice final : public StreamDevice {
   private:
     bool StartStream() {
         const QuietStandardError quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }
         SDL_AudioSpec wanted{};
@@ -138,9 +145,9 @@ class SdlStreamDevice final : public StreamDevice {
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
         // No changes allowed: SDL converts to whatever the hardware runs at.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        device_ = Sdl().OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl().QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         buffer_samples_ = obtained.samples;
@@ -148,7 +155,7 @@ class SdlStreamDevice final : public StreamDevice {
         changes_.TakeAll([](const ToneChange& /*stale*/) {});
         timeline_ = ToneTimeline();
         clock_.Store(PlaybackClock{0, steady_clock::now()});
-        SDL_PauseAudioDevice(device_, 0);
+        Sdl().PauseAudioDevice(device_, 0);
         return true;
     }
 

@@ -4,7 +4,7 @@
 # TERM=linux (half blocks only); a minute change sends only a few hundred bytes; a resize draws the
 # screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
 # 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
-# file keep the period error line.
+# file keep the period error line. Neither SDL nor Xlib is loaded.
 # Usage: clock_in_terminal_test.sh BIN_DIR FAKETIME_LIBRARY
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -51,6 +51,10 @@ expect_small_texts() {
 # 80x24: the texts, the time's blocks, then a minute change through pipe-pane.
 open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:52"
 expect_small_texts "80x24"
+# The window's libraries are not loaded for the terminal.
+pane_tty="$(tmux -L "$socket" display -p '#{pane_tty}')"
+clock_pid="$(pgrep -t "${pane_tty#/dev/}" -x stnclock-vga)" || fail "80x24: no clock process"
+! grep -E 'libSDL2|libX11' "/proc/$clock_pid/maps" || fail "80x24: SDL or Xlib loaded"
 screen | grep -q '[▘▝▀▖▌▞▛▗▚▐▜▄▙▟█]' || fail "80x24: no block characters:
 $(screen)"
 tmux -L "$socket" pipe-pane -o "cat >>'$work/bytes'"

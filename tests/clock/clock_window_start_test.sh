@@ -8,6 +8,7 @@
 #   server's last client has left (the clock before it, or xdpyinfo): every start shows its window.
 # - A named display that has no server: after its tries the clock writes the usual line on
 #   standard output, SDL's reason on standard error, and ends with exit code 1.
+# - A machine whose SDL cannot be opened: the same line, and the loader's reason.
 # The server must reset between its clients: scripts/xvfb.sh starts it without -noreset.
 # Usage: clock_window_start_test.sh BIN_DIR
 set -euo pipefail
@@ -123,18 +124,34 @@ kill "${load_pids[@]}"
 load_pids=()
 echo "on a loaded machine, each start right after the last client left: $starts windows of $starts"
 
-# A display number with no server on it.
+# Usage: expect_refused NAME REASON_PATTERN SETTING...
+# The clock, run with the environment SETTINGs, writes the usual line on standard output, one line
+# `Cannot open a window: <reason>` matching REASON_PATTERN on standard error, and ends with 1.
+expect_refused() {
+    local name="$1" reason="$2" status=0
+    shift 2
+    (cd "$work" && env "$@" timeout 20 "$bin/stnclock-vga" \
+        </dev/null >"$work/output" 2>"$work/errors") || status=$?
+    [[ $status -eq 1 ]] || fail "$name: exit code $status, not 1"
+    [[ "$(cat "$work/output")" == "Graphics init error: Graphics hardware not detected" ]] ||
+        fail "$name: standard output was '$(cat "$work/output")'"
+    local said
+    said="$(cat "$work/errors")"
+    [[ "$(wc -l <"$work/errors")" -eq 1 && $said == "Cannot open a window: "$reason ]] ||
+        fail "$name: standard error was '$(cat "$work/errors")'"
+    echo "$name: the line on standard output, the reason on standard error: $(cat "$work/errors")"
+}
+
+# A display number with no server on it: SDL's reason.
 number=891
 while xdpyinfo -display ":$number" >/dev/null 2>&1; do
     number=$((number + 1))
 done
-status=0
-(cd "$work" && DISPLAY=":$number" timeout 20 "$bin/stnclock-vga" \
-    </dev/null >"$work/output" 2>"$work/errors") || status=$?
-[[ $status -eq 1 ]] || fail "no server: exit code $status, not 1"
-[[ "$(cat "$work/output")" == "Graphics init error: Graphics hardware not detected" ]] ||
-    fail "no server: standard output was '$(cat "$work/output")'"
-[[ "$(wc -l <"$work/errors")" -eq 1 && "$(cat "$work/errors")" == "Cannot open a window: "?* ]] ||
-    fail "no server: standard error was '$(cat "$work/errors")'"
-echo "no server: the line on standard output, SDL's reason on standard error: $(cat "$work/errors")"
+expect_refused "no server" "?*" DISPLAY=":$number"
+
+# A machine whose SDL cannot be loaded (here a file of that name that is no library, found first):
+# the loader's reason, at once.
+mkdir "$work/broken"
+: >"$work/broken/libSDL2-2.0.so.0"
+expect_refused "no SDL" "*libSDL2-2.0.so.0*" LD_LIBRARY_PATH="$work/broken"
 echo "PASS"

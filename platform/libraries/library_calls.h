@@ -5,7 +5,7 @@
 
 #include <dlfcn.h>
 
-namespace platform::graphics {
+namespace platform {
 
 // Sets `call` to the library's function `name`; false when the library has none.
 template <typename Call>
@@ -14,4 +14,4 @@ bool FindCall(void* library, const char* name, Call& call) {
     return call != nullptr;
 }
 
-}  // namespace platform::graphics
+}  // namespace platform
