@@ -65,8 +65,10 @@ for build in $builds; do
     for state in counting due; do
         shot="$out/stnclock-$build-ident-$state.png"
         rm -f "$shot"
-        (cd "$work" && ident_screenshot "$shot" "$build" "$state") && [[ -s "$shot" ]] ||
-            { echo "no $state screenshot for $build" >&2; exit 1; }
+        if ! (cd "$work" && ident_screenshot "$shot" "$build" "$state") || [[ ! -s "$shot" ]]; then
+            echo "no $state screenshot for $build" >&2
+            exit 1
+        fi
         echo "wrote $shot"
     done
 done
