@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/sound/speaker.h"
 
@@ -14,10 +16,11 @@ constexpr std::uint16_t kDashMs = 300;  // four dot lengths, not the usual three
 constexpr std::uint16_t kInsideCharacterMs = 100;
 constexpr std::uint16_t kAfterCharacterMs = 600;
 constexpr std::uint16_t kAfterWordMs = 2000;
+static_assert(kAfterWordMs == kPauseBetweenMessagesSeconds * 1000);
 
 enum class CharacterEnd { InsideWord, EndOfWord, EndOfTune };
 
-// One character of the message: its elements, a dot as '.' and a dash as '-', and what follows.
+// One character of a message: its elements, a dot as '.' and a dash as '-', and what follows.
 struct MorseCharacter {
     std::string_view Elements;
     CharacterEnd End = CharacterEnd::InsideWord;
@@ -40,6 +43,44 @@ constexpr std::array<MorseCharacter, 13> kAlarmMessage{{
     {"...-.-", CharacterEnd::EndOfTune},  // SK, end of work
 }};
 
+constexpr std::array<std::string_view, 26> kLetterSigns{
+    ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",
+    ".---", "-.-",  ".-..", "--",   "-.",  "---",  ".--.", "--.-", ".-.",
+    "...",  "-",    "..-",  "...-", ".--", "-..-", "-.--", "--.."};
+constexpr std::array<std::string_view, 10> kDigitSigns{"-----", ".----", "..---", "...--", "....-",
+                                                       ".....", "-....", "--...", "---..", "----."};
+// Portable and mobile callsigns carry a stroke (Q1ABC/P).
+constexpr std::string_view kStrokeSign = "-..-.";
+
+// The sign of a character of an upper-cased callsign; empty when Morse code has none.
+std::string_view SignOf(unsigned char character) {
+    if (character >= 'A' && character <= 'Z') {
+        return kLetterSigns[character - 'A'];
+    }
+    if (character >= '0' && character <= '9') {
+        return kDigitSigns[character - '0'];
+    }
+    return character == '/' ? kStrokeSign : std::string_view{};
+}
+
+// A text as characters to play: a blank ends a word; the last character ends the tune.
+std::vector<MorseCharacter> MorseOf(const Text& text) {
+    std::vector<MorseCharacter> characters;
+    for (int i = 0; i < text.Length(); ++i) {
+        if (text[i] == ' ') {
+            if (!characters.empty()) {
+                characters.back().End = CharacterEnd::EndOfWord;
+            }
+        } else if (const std::string_view sign = SignOf(text[i]); !sign.empty()) {
+            characters.push_back({sign, CharacterEnd::InsideWord});
+        }
+    }
+    if (!characters.empty()) {
+        characters.back().End = CharacterEnd::EndOfTune;
+    }
+    return characters;
+}
+
 std::uint16_t SilenceAfterCharacter(CharacterEnd end) {
     switch (end) {
         case CharacterEnd::InsideWord:
@@ -52,10 +93,8 @@ std::uint16_t SilenceAfterCharacter(CharacterEnd end) {
     return 0;
 }
 
-}  // namespace
-
-void PlayAlarmTune() {
-    for (const MorseCharacter& character : kAlarmMessage) {
+void PlayMorse(std::span<const MorseCharacter> message) {
+    for (const MorseCharacter& character : message) {
         for (std::size_t i = 0; i < character.Elements.size(); ++i) {
             Sound(kToneHz);
             Delay(character.Elements[i] == '-' ? kDashMs : kDotMs);
@@ -68,4 +107,19 @@ void PlayAlarmTune() {
             }
         }
     }
+}
+
+}  // namespace
+
+void PlayAlarmTune() {
+    PlayMorse(kAlarmMessage);
+}
+
+void PlayIdentReminder(const Text& callsign) {
+    PlayMorse(MorseOf("DE " + callsign));
+    PauseBetweenMessages();
+}
+
+void PauseBetweenMessages() {
+    Delay(kAfterWordMs);
 }

@@ -13,6 +13,11 @@ void OutlineRect(const ScreenRect& rect) {
     Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
+void SetFaceViewPort(const DisplayProfile& profile) {
+    const ScreenRect& face = profile.Face;
+    SetViewPort(face.Left, face.Top, face.Right, face.Bottom, true);
+}
+
 }  // namespace
 
 Text ClassLineText(const Text& license_class) {
@@ -50,8 +55,7 @@ void DrawBanner(const DisplayProfile& profile, const StationRecord& station) {
 
 void DrawClockFace(const DisplayProfile& profile, const Text& time_text, const Text& weekday_text,
                    const Text& date_text) {
-    const ScreenRect& face = profile.Face;
-    SetViewPort(face.Left, face.Top, face.Right, face.Bottom, true);
+    SetFaceViewPort(profile);
     UseLook(profile.Time);
     OutTextXY(profile.Time.Point.X, profile.Time.Point.Y, time_text);
     UseLook(profile.Weekday);
@@ -62,4 +66,16 @@ void DrawClockFace(const DisplayProfile& profile, const Text& time_text, const T
 
 void ClearClockFace() {
     ClearViewPort();
+}
+
+void DrawIdentTimer(const DisplayProfile& profile, const IdentView& view) {
+    const ScreenRect& area = profile.IdentArea;
+    SetViewPort(area.Left, area.Top, area.Right, area.Bottom, true);
+    ClearViewPort();
+    if (view.State != IdentState::Idle) {
+        SetTextStyle(profile.Ident.Font, kHorizontalText, profile.Ident.Size);
+        SetColor(view.State == IdentState::Due ? profile.IdentDueColour : profile.Ident.Colour);
+        OutTextXY(profile.Ident.Point.X, profile.Ident.Point.Y, IdentText(view));
+    }
+    SetFaceViewPort(profile);
 }

@@ -4,6 +4,7 @@
 
 #include "base/bounded_text.h"
 #include "clock/display_profile.h"
+#include "clock/ident_timer.h"
 #include "lib/stnutil/station_file.h"
 
 inline constexpr const char* kTitleText = "AMATEUR RADIO STATION";
@@ -21,3 +22,7 @@ void DrawClockFace(const DisplayProfile& profile, const Text& time_text, const T
 
 // Clears the face viewport that DrawClockFace set.
 void ClearClockFace();
+
+// Clears the identification timer's area and draws what the timer shows (nothing when idle).
+// Leaves the face viewport set again, for ClearClockFace.
+void DrawIdentTimer(const DisplayProfile& profile, const IdentView& view);

@@ -4,5 +4,6 @@ StationRecord Station;
 ClockOptions Options;
 ClockReading Reading;
 bool AlarmDue = false;
+IdentTimer Identification;
 const DisplayProfile* Profile = nullptr;
 std::uint16_t SavedTextMode = 3;

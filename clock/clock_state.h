@@ -6,6 +6,7 @@
 
 #include "clock/clock_options.h"
 #include "clock/display_profile.h"
+#include "clock/ident_timer.h"
 #include "clock/time_model.h"
 #include "lib/stnutil/station_file.h"
 
@@ -14,6 +15,8 @@ extern ClockOptions Options;
 extern ClockReading Reading;
 // Set by the alarm test, cleared once the tune has played.
 extern bool AlarmDue;
+// The identification timer, made by the clock loop from the options.
+extern IdentTimer Identification;
 // The build's display profile.
 extern const DisplayProfile* Profile;
 // The text mode at program start, kept by StartGraphics for EndClockDisplay.

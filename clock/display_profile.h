@@ -50,6 +50,14 @@ struct DisplayProfile {
     TextLook Time;
     TextLook Weekday;
     TextLook Date;
+
+    // The identification timer's text, centred on its point, which is relative to the top left
+    // corner of its area like the face's points. The area lies between the face's texts, clear of
+    // every pixel they can take, and is cleared before each new text. The look's colour is the one
+    // while counting; a due identification is shown in the due colour.
+    ScreenRect IdentArea;
+    TextLook Ident;
+    std::uint16_t IdentDueColour = 0;
 };
 
 extern const DisplayProfile VgaProfile;

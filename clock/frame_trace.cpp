@@ -27,9 +27,10 @@ void TraceLine(const char* what) {
 
 }  // namespace
 
-void TraceFrame(const Text& time_text) {
+void TraceFrame(const Text& time_text, const Text& ident_text) {
     if (TraceFile() != nullptr) {
-        TraceLine(time_text.ToString().c_str());
+        const Text line = ident_text.Empty() ? time_text : time_text + " | " + ident_text;
+        TraceLine(line.ToString().c_str());
     }
 }
 

@@ -6,13 +6,18 @@ namespace {
 constexpr ProgramInfo kClockInfo{
     STN_PROGRAM_NAME,
     "Usage: " STN_PROGRAM_NAME
-    " [MT | ZT] [HHMM]\n"
+    " [MT | ZT] [HHMM] [--ident[=N]]\n"
     "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
     "directory, and the time; any key ends the display. stnprep writes the file.\n"
     "\n"
     "  MT         24-hour local time (the default is 12-hour local time)\n"
     "  ZT         24-hour UTC: local time plus the file's hours to UTC\n"
     "  HHMM       play the Morse message at this hour and minute (UTC with ZT)\n"
+    "  --ident    the identification timer, every 10 minutes: Space or a click on the window\n"
+    "             starts the count (again after each identification), Backspace or a right\n"
+    "             click stops it; when it runs out the screen shows ID NOW and the callsign\n"
+    "             sounds in Morse, again every period until the count is started again\n"
+    "  --ident=N  the same, every N minutes, N from 1 to 60\n"
     "  --help     show this help and end\n"
     "  --version  show the version and end\n"
     "Arguments may come in any order and letter case; any other is ignored.\n"};
@@ -25,5 +30,5 @@ int main(int argc, char** argv) {
     if (AnswerInfoRequest(argc, argv, kClockInfo)) {
         return 0;
     }
-    RunStationClock(argc, argv, STN_BUILD_PROFILE);
+    RunStationClock(argc, argv, kClockInfo.Name, STN_BUILD_PROFILE);
 }

@@ -1,5 +1,9 @@
 #include "clock/station_clock.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "base/scan_codes.h"
 #include "clock/clock_face.h"
 #include "clock/clock_loop.h"
@@ -24,10 +28,21 @@ void WriteMissingFileMessage() {
     }
 }
 
+void EndOnBadIdentOption(const char* program_name) {
+    const std::string problem = IdentOptionProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
+        std::exit(kBadOptionExitCode);
+    }
+}
+
 }  // namespace
 
-void RunStationClock(int argc, const char* const* argv, const DisplayProfile& profile) {
+void RunStationClock(int argc, const char* const* argv, const char* program_name,
+                     const DisplayProfile& profile) {
     Profile = &profile;
+    SetCommandLine(argc, argv);
+    EndOnBadIdentOption(program_name);
     StartConsole();
     ClearScreen();
     Station.HoursToUTC = 0;
@@ -36,7 +51,6 @@ void RunStationClock(int argc, const char* const* argv, const DisplayProfile& pr
         ExitProgram(0);
     }
     LoadStationFile(Station);
-    SetCommandLine(argc, argv);
     ReadClockOptions();
     StartGraphics(*Profile);
     DrawBanner(*Profile, Station);

@@ -4,7 +4,10 @@
 
 #include "clock/display_profile.h"
 
-[[noreturn]] void RunStationClock(int argc, const char* const* argv, const DisplayProfile& profile);
+// A timer option it cannot take ends it first, with a line on the standard error that starts with
+// `program_name`, before the terminal or the screen is touched.
+[[noreturn]] void RunStationClock(int argc, const char* const* argv, const char* program_name,
+                                  const DisplayProfile& profile);
 
 // Consumes the key that ended the loop (both codes of an extended key), leaves graphics and gives
 // back the text screen of the program's start, cleared, in light grey on black.

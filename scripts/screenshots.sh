@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size.
+# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size; then, with the
+# identification timer (--ident), its screen just after Space started the count
+# (stnclock-BUILD-ident-counting.png) and ten minutes later, when it is due
+# (stnclock-BUILD-ident-due.png).
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
 #   (defaults: build/release/bin, with the three builds built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
@@ -34,4 +37,39 @@ for build in vga ega cga; do
         [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
     done
     echo "wrote $shot"
+done
+
+# The timer's pictures stand still at their second: the faked clock is frozen at the time in a
+# file that the script rewrites, and the waits run on the real monotonic clock. The reminder that
+# the due screen sounds goes nowhere.
+printf ' ' >"$work/space"
+# Usage: ident_screenshot SHOT BUILD counting|due
+ident_screenshot() {
+    local shot=$1 build=$2 state=$3 status=0 ended=0
+    echo '2026-01-05 09:05:10' >"$work/faketime"
+    start_headless "$work/trace" "$work/space" STN_SCREENSHOT="$shot" \
+        LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+        FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
+        SDL_DISKAUDIOFILE=/dev/null "$bin/stnclock-$build" --ident
+    wait_for_frame 'ID IN 10:00$' || status=1
+    if [[ $status -eq 0 && $state == due ]]; then
+        echo '2026-01-05 09:15:10' >"$work/faketime"
+        wait_for_frame 'ID NOW$' || status=1
+    fi
+    end_headless || ended=$?
+    rm -f "$work/trace"
+    [[ $ended -eq 143 ]] || { echo "stnclock-$build ended with exit code $ended" >&2; status=1; }
+    return "$status"
+}
+
+for build in vga ega cga; do
+    for state in counting due; do
+        shot="$out/stnclock-$build-ident-$state.png"
+        for attempt in 1 2 3; do
+            rm -f "$shot"
+            (cd "$work" && ident_screenshot "$shot" "$build" "$state") && [[ -s "$shot" ]] && break
+            [[ $attempt -lt 3 ]] || { echo "no $state screenshot for $build" >&2; exit 1; }
+        done
+        echo "wrote $shot"
+    done
 done

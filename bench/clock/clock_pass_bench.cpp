@@ -1,26 +1,45 @@
-// What one pass of the clock loop costs besides its wait: the time model and drawing the face.
+// What one pass of the clock loop costs besides its wait: the time model and drawing the face;
+// with the identification timer counting, also the timer's area drawn with the next count.
 
 #include <benchmark/benchmark.h>
 
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
+#include "clock/ident_timer.h"
 #include "clock/time_model.h"
 #include "platform/console/console_test_seam.h"
 #include "platform/graphics/graph_test_seam.h"
 
 namespace {
 
+// The profile's graphics opened headless, as the clock opens them, with the banner drawn; ended
+// when it goes.
+class HeadlessScreen {
+  public:
+    explicit HeadlessScreen(const DisplayProfile& profile) {
+        platform::testing::UseTestConsole(clock_);
+        platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        StartGraphics(profile);
+        StationRecord station;
+        station.Callsign = "Q1ABC";
+        station.LicenseClass = "General";
+        station.Comment = "Portable station";
+        DrawBanner(profile, station);
+    }
+    HeadlessScreen(const HeadlessScreen&) = delete;
+    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
+    ~HeadlessScreen() {
+        platform::testing::ResetGraphics();
+        platform::testing::StopTestConsole();
+    }
+
+  private:
+    platform::FakeTimeSource clock_{platform::LocalReading{}};
+};
+
 void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
-    platform::FakeTimeSource clock{platform::LocalReading{}};
-    platform::testing::UseTestConsole(clock);
-    platform::testing::UseHeadlessGraphics();
-    platform::testing::ResetGraphics();
-    StartGraphics(profile);
-    StationRecord station;
-    station.Callsign = "Q1ABC";
-    station.LicenseClass = "General";
-    station.Comment = "Portable station";
-    DrawBanner(profile, station);
+    const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
     options.ZuluTime = true;
@@ -32,13 +51,35 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
         DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
         benchmark::DoNotOptimize(alarm_due);
     }
-    platform::testing::ResetGraphics();
-    platform::testing::StopTestConsole();
 }
 
 BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
 BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
 BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
+
+void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
+    const HeadlessScreen screen(profile);
+    ClockOptions options;
+    options.MilitaryTime = true;
+    IdentTimer timer = MakeIdentTimer(kMostIdentMinutes);
+    StartIdentTimer(timer, 0);
+    std::int64_t now = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable only counts runs
+    for (auto _ : state) {
+        ClockReading reading{12, 58, 30, 1991, 12, 31, 1};
+        bool alarm_due = false;
+        const ClockFaceTexts texts = ConvertReading(reading, options, 0, alarm_due);
+        DrawClockFace(profile, texts.TimeText, texts.WeekdayText, texts.DateText);
+        // A new count each pass, as each second brings; the whole hour round and again.
+        now = (now + 1) % (std::int64_t{kMostIdentMinutes} * 60);
+        DrawIdentTimer(profile, ViewIdentTimer(timer, now));
+        benchmark::DoNotOptimize(TakeIdentReminder(timer, now));
+    }
+}
+
+BENCHMARK_CAPTURE(BM_CountingPass, vga, VgaProfile);
+BENCHMARK_CAPTURE(BM_CountingPass, ega, EgaProfile);
+BENCHMARK_CAPTURE(BM_CountingPass, cga, CgaProfile);
 
 }  // namespace
 

@@ -21,4 +21,7 @@ const DisplayProfile CgaProfile = {
     .Time = {.Font = 1, .Size = 5, .Colour = 3, .Point = {125, 15}},
     .Weekday = {.Font = 2, .Size = 5, .Colour = 2, .Point = {125, 55}},
     .Date = {.Font = 2, .Size = 6, .Colour = 2, .Point = {125, 71}},
+    .IdentArea = {118, 155, 202, 165},
+    .Ident = {.Font = 2, .Size = 5, .Colour = 1, .Point = {42, 5}},
+    .IdentDueColour = 2,
 };

@@ -21,4 +21,7 @@ const DisplayProfile EgaProfile = {
     .Time = {.Font = 1, .Size = 8, .Colour = 14, .Point = {250, 25}},
     .Weekday = {.Font = 2, .Size = 7, .Colour = 12, .Point = {250, 95}},
     .Date = {.Font = 2, .Size = 8, .Colour = 15, .Point = {250, 120}},
+    .IdentArea = {250, 277, 390, 292},
+    .Ident = {.Font = 2, .Size = 7, .Colour = 10, .Point = {70, 8}},
+    .IdentDueColour = 4,
 };

@@ -22,4 +22,7 @@ const DisplayProfile VgaProfile = {
     .Time = {.Font = 1, .Size = 9, .Colour = 14, .Point = {250, 30}},
     .Weekday = {.Font = 2, .Size = 9, .Colour = 12, .Point = {250, 145}},
     .Date = {.Font = 2, .Size = 9, .Colour = 15, .Point = {250, 188}},
+    .IdentArea = {190, 338, 450, 384},
+    .Ident = {.Font = 1, .Size = 5, .Colour = 10, .Point = {130, 23}},
+    .IdentDueColour = 4,
 };

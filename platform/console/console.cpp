@@ -232,6 +232,10 @@ bool KeyPressed() {
     return platform::KeyWaiting();
 }
 
+std::uint8_t WaitingKey() {
+    return platform::NextKey();
+}
+
 std::uint8_t ReadKey() {
     return WaitForKey();
 }

@@ -33,6 +33,8 @@ void WriteLine(const Text& text);
 // input, returning at once when a key arrives and at the latest when the system clock reaches its
 // next whole second.
 bool KeyPressed();
+// The code that ReadKey would give next, left waiting; only when KeyPressed has said a key waits.
+std::uint8_t WaitingKey();
 // Waits for a keystroke and gives its code without echo: 0 then the scan code for a key without a
 // character; 3 for Ctrl-C and Ctrl-Break.
 std::uint8_t ReadKey();

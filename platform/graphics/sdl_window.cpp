@@ -295,6 +295,14 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
                     event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod));
                 break;
             }
+            // SDL gives a touch as the left button too (SDL_HINT_TOUCH_MOUSE_EVENTS is on).
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    platform::PushClick(platform::PointerButton::Primary);
+                } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                    platform::PushClick(platform::PointerButton::Secondary);
+                }
+                break;
             default:
                 break;
         }

@@ -48,6 +48,13 @@ void PushExtendedKey(std::uint8_t scan_code);  // 0, then the scan code
 void PushBreak();                              // Ctrl-Break: code 3, and the break flag
 void QueueDecodedKey(DecodedKey key);
 
+// A button pressed on a graphics window; a touch of a touch screen comes as the primary button.
+enum class PointerButton { Primary, Secondary };
+// A press gives the key its button was given by SetClickKeys, or nothing: a program that has not
+// asked for clicks is not ended by the click that only brings its window to the front.
+void PushClick(PointerButton button);
+void SetClickKeys(std::uint8_t primary_key, std::uint8_t secondary_key);
+
 // The console registers its keyboard; nullptr leaves waits with nothing but the timeout.
 void SetConsoleKeySource(ConsoleKeySource* source);
 // While a graphics window is open its wait is the one that sleeps, and keys come from both it and

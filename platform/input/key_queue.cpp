@@ -1,6 +1,7 @@
 #include "platform/input/key_queue.h"
 
 #include <deque>
+#include <optional>
 #include <thread>
 
 #include "base/control_codes.h"
@@ -20,6 +21,12 @@ bool break_checking = true;
 bool break_pending = false;
 ConsoleKeySource* console_key_source = nullptr;
 WindowKeySource* window_key_source = nullptr;
+
+struct ClickKeys {
+    std::uint8_t Primary = 0;
+    std::uint8_t Secondary = 0;
+};
+std::optional<ClickKeys> click_keys;
 
 ConsoleWatch& Watch() {
     // Made at the first window's wait; never destroyed, as the exit path may still wait.
@@ -74,6 +81,16 @@ void QueueDecodedKey(DecodedKey key) {
     }
 }
 
+void PushClick(PointerButton button) {
+    if (click_keys) {
+        PushKey(button == PointerButton::Primary ? click_keys->Primary : click_keys->Secondary);
+    }
+}
+
+void SetClickKeys(std::uint8_t primary_key, std::uint8_t secondary_key) {
+    click_keys = ClickKeys{primary_key, secondary_key};
+}
+
 void SetConsoleKeySource(ConsoleKeySource* source) {
     console_key_source = source;
 }
@@ -123,6 +140,10 @@ bool KeyWaiting() {
     return !waiting_keys.empty();
 }
 
+std::uint8_t NextKey() {
+    return waiting_keys.front();
+}
+
 std::uint8_t TakeKey() {
     const std::uint8_t code = waiting_keys.front();
     waiting_keys.pop_front();
@@ -138,6 +159,7 @@ bool TakeBreak() {
 void ClearKeys() {
     waiting_keys.clear();
     break_pending = false;
+    click_keys.reset();
 }
 
 void SetBreakChecking(bool on) {

@@ -32,6 +32,12 @@ public:
 
     MonotonicTime Monotonic() override { return steady_clock::now(); }
 
+    std::int64_t UtcSecond() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec;
+    }
+
     nanoseconds UntilNextWholeSecond() override {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -53,6 +59,10 @@ sys_time<nanoseconds> ToSysTime(const LocalReading& reading) {
 }
 
 }  // namespace
+
+std::int64_t TimeSource::UtcSecond() {
+    return floor<seconds>(ToSysTime(Local())).time_since_epoch().count();
+}
 
 TimeSource& Time() { return *current_time; }
 
@@ -106,6 +116,10 @@ void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
     minute = reading.Minute;
     second = reading.Second;
     hundredths = reading.Hundredths;
+}
+
+std::int64_t GetUtcSecond() {
+    return platform::Time().UtcSecond();
 }
 
 void GetDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,

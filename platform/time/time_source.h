@@ -26,6 +26,9 @@ public:
     virtual ~TimeSource() = default;
     virtual LocalReading Local() = 0;
     virtual MonotonicTime Monotonic() = 0;
+    // Whole seconds since 1970 in UTC: a count that a change of summer time does not move. A
+    // source without time zones (the fakes) counts its local time as UTC.
+    virtual std::int64_t UtcSecond();
     // Time left until the local clock reaches its next whole second.
     virtual std::chrono::nanoseconds UntilNextWholeSecond() = 0;
     // Sleeps on the OS until the monotonic clock reaches `deadline`; a fake moves its time there.

@@ -7,13 +7,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "clock/clock_face.h"
+#include "clock/clock_state.h"
 #include "clock/display_profile.h"
 #include "clock/graphics_startup.h"
 #include "platform/console/console_test_seam.h"
 #include "platform/graphics/graph.h"
 #include "platform/graphics/graph_test_seam.h"
+#include "platform/sound/testing/speaker_scope.h"
 #include "platform/time/time_source.h"
 #include "tests/graphics/framebuffer_measure.h"
 
@@ -70,6 +74,36 @@ class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> 
     }
 
     std::array<std::uint8_t, 32> shown_colours_{};
+};
+
+// The clock loop's world on the test console and a fake clock that starts at `start`: the VGA
+// build's banner drawn, the station Q1ABC, 24-hour mode, no alarm, and a speaker that records.
+class ClockLoopFixture : public ::testing::Test {
+  protected:
+    explicit ClockLoopFixture(platform::LocalReading start) : clock_(start) {}
+
+    void SetUp() override {
+        platform::testing::UseTestConsole(clock_);
+        platform::testing::UseHeadlessGraphics();
+        platform::testing::ResetGraphics();
+        speaker_.emplace();
+        Station = StationRecord{};
+        Station.Callsign = "Q1ABC";
+        Options = ClockOptions{};
+        Options.MilitaryTime = true;
+        AlarmDue = false;
+        Profile = &VgaProfile;
+        StartGraphics(*Profile);
+        DrawBanner(*Profile, Station);
+    }
+    void TearDown() override {
+        platform::testing::ResetGraphics();
+        platform::testing::StopTestConsole();
+    }
+
+    platform::FakeTimeSource clock_;
+    // Made once the test's clock is in place, so that it times the speaker.
+    std::optional<platform::testing::SpeakerScope> speaker_;
 };
 
 inline std::string ProfileName(const ::testing::TestParamInfo<const DisplayProfile*>& row) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -27,26 +26,9 @@ using platform::testing::SpeakerCallKind;
 // Tuesday 7 May 1991, 12:00:58.50, a second and a half before 12:01.
 constexpr platform::LocalReading kBeforeMinute{1991, 5, 7, 2, 12, 0, 58, 50};
 
-class ClockLoopTest : public ::testing::Test {
+class ClockLoopTest : public ClockLoopFixture {
   protected:
-    void SetUp() override {
-        platform::testing::UseTestConsole(clock_);
-        platform::testing::UseHeadlessGraphics();
-        platform::testing::ResetGraphics();
-        speaker_.emplace();
-        Station = StationRecord{};
-        Station.Callsign = "Q1ABC";
-        Options = ClockOptions{};
-        Options.MilitaryTime = true;
-        AlarmDue = false;
-        Profile = &VgaProfile;
-        StartGraphics(*Profile);
-        DrawBanner(*Profile, Station);
-    }
-    void TearDown() override {
-        platform::testing::ResetGraphics();
-        platform::testing::StopTestConsole();
-    }
+    ClockLoopTest() : ClockLoopFixture(kBeforeMinute) {}
 
     // The screen of the banner with these texts drawn on a clear face (none: a clear face).
     std::vector<std::uint8_t> ScreenShowing(const Text& time, const Text& weekday,
@@ -65,10 +47,6 @@ class ClockLoopTest : public ::testing::Test {
             speaker_->Calls().begin(), speaker_->Calls().end(),
             [](const SpeakerCall& call) { return call.Kind == SpeakerCallKind::Sound; });
     }
-
-    platform::FakeTimeSource clock_{kBeforeMinute};
-    // Made once the test's clock is in place, so that it times the speaker.
-    std::optional<platform::testing::SpeakerScope> speaker_;
 };
 
 TEST_F(ClockLoopTest, NewMinuteIsDrawnOnTheFaceClearedInSecond59) {

@@ -1,5 +1,6 @@
 // Each build's screen, drawn headless by the built program at a fixed faked instant, equals its
-// committed picture in docs/screenshots pixel for pixel. After an intended change to what the
+// committed picture in docs/screenshots pixel for pixel; so do its screens with the
+// identification timer counting and due. After an intended change to what the
 // clock draws, scripts/screenshots.sh remakes the pictures.
 
 #include <gtest/gtest.h>
@@ -71,9 +72,18 @@ TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
                             << "; if the change is intended, run scripts/screenshots.sh";
 }
 
+const auto kPictureName = [](const ::testing::TestParamInfo<const char*>& row) {
+    std::string name = row.param;
+    std::erase(name, '-');
+    return name;
+};
+
 INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::Values("vga", "ega", "cga"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                             return std::string(row.param);
-                         });
+                         kPictureName);
+INSTANTIATE_TEST_SUITE_P(IdentTimer, GoldenScreenTest,
+                         ::testing::Values("vga-ident-counting", "vga-ident-due",
+                                           "ega-ident-counting", "ega-ident-due",
+                                           "cga-ident-counting", "cga-ident-due"),
+                         kPictureName);
 
 }  // namespace

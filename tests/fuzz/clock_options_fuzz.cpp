@@ -1,6 +1,7 @@
 // Reads arbitrary command lines as the clock's options and checks them against the rules, applied
 // here in another way: arguments are the runs of codes above 32, each upper-cased and cut to 25
-// characters; "MT" and "ZT" set the modes, any other four characters the alarm from its halves.
+// characters; "MT" and "ZT" set the modes, any other four characters the alarm from its halves,
+// "--IDENT" the timer's ten minutes and "--IDENT=" followed by 1 to 60 in decimal digits its N.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,16 @@ namespace {
 
 constexpr std::size_t kArgumentLimit = 25;
 constexpr std::int16_t kUntouchedAlarm = 99;
+
+// N of "--IDENT=N" when it is whole minutes from 1 to 60, else 0.
+std::int16_t ExpectedIdentMinutes(const std::string& digits) {
+    if (digits.empty() || digits.size() > 17 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const long long minutes = std::stoll(digits);
+    return minutes >= 1 && minutes <= 60 ? static_cast<std::int16_t>(minutes) : 0;
+}
 
 ClockOptions ExpectedOptions(std::string_view command_line) {
     ClockOptions options;
@@ -42,6 +53,11 @@ ClockOptions ExpectedOptions(std::string_view command_line) {
                 fuzz::ReferenceParseInteger(argument.substr(0, 2)).value_or(0));
             options.AlarmMinute = static_cast<std::int16_t>(
                 fuzz::ReferenceParseInteger(argument.substr(2, 2)).value_or(0));
+        } else if (argument == "--IDENT") {
+            options.IdentMinutes = 10;
+        } else if (argument.starts_with("--IDENT=")) {
+            const std::int16_t minutes = ExpectedIdentMinutes(argument.substr(8));
+            options.IdentMinutes = minutes != 0 ? minutes : options.IdentMinutes;
         }
         argument.clear();
     }
@@ -52,7 +68,7 @@ ClockOptions ExpectedOptions(std::string_view command_line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string command_line(reinterpret_cast<const char*>(data), size);
-    Options = ClockOptions{true, true, kUntouchedAlarm, kUntouchedAlarm};
+    Options = ClockOptions{true, true, kUntouchedAlarm, kUntouchedAlarm, 99};
     AlarmDue = true;
     SetCommandLine(command_line);
     ReadClockOptions();
@@ -62,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(Options.MilitaryTime == expected.MilitaryTime, "24-hour mode");
     fuzz::Check(Options.ZuluTime == expected.ZuluTime, "UTC mode");
     fuzz::Check(!Options.ZuluTime || Options.MilitaryTime, "UTC mode comes with 24-hour mode");
+    fuzz::Check(Options.IdentMinutes == expected.IdentMinutes, "the timer's minutes");
     if (Options.AlarmHour != expected.AlarmHour || Options.AlarmMinute != expected.AlarmMinute) {
         std::fprintf(stderr, "\"%s\" set the alarm to %d:%d, expected %d:%d\n",
                      fuzz::Printable(command_line).c_str(), Options.AlarmHour, Options.AlarmMinute,

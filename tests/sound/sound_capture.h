@@ -54,14 +54,15 @@ inline std::string DecodedMorse(const fs::path& sound) {
     return decoded;
 }
 
-// Checks the sound from its first tone on: each tone and silence within `tolerance` samples of
-// its length (exact for 0), every tone at 1700 Hz. A dropout inside a tone, or any further sound
-// after the tune, fails it too.
-inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t tolerance = 0) {
+// Checks the sound from its first tone on against `expected`: each tone and silence within
+// `tolerance` samples of its length (exact for 0), every tone at 1700 Hz. A dropout inside a
+// tone, or any further sound after the message, fails it too.
+inline void ExpectTheMorse(const std::vector<float>& samples,
+                           const std::vector<sound_measure::Stretch>& expected,
+                           std::int64_t tolerance = 0) {
     const auto tune = sound_measure::FromFirstToLastTone(samples);
     ASSERT_FALSE(tune.empty()) << "no sound at all";
     const auto heard = sound_measure::SoundStretches(tune);
-    const auto expected = sound_measure::ExpectedAlarmStretches();
     if (tolerance == 0) {
         EXPECT_EQ(heard, expected);
     }
@@ -77,6 +78,10 @@ inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t t
         }
         from += static_cast<std::size_t>(heard[i].Samples);
     }
+}
+
+inline void ExpectTheAlarmTune(const std::vector<float>& samples, std::int64_t tolerance = 0) {
+    ExpectTheMorse(samples, sound_measure::ExpectedAlarmStretches(), tolerance);
 }
 
 // For every run on libfaketime: its stat wrappers lock its semaphore, which its own destructor has

@@ -56,7 +56,8 @@ std::string WithName(std::string pattern, const std::string& name) {
 
 TEST_P(ProgramInfoTest, AnswersHelpAndVersionWhereverTheyStand) {
     const std::string name = GetParam();
-    const std::string usage = name == "stnprep" ? "Usage: %s" : "Usage: %s [MT | ZT] [HHMM]";
+    const std::string usage =
+        name == "stnprep" ? "Usage: %s" : "Usage: %s [MT | ZT] [HHMM] [--ident[=N]]";
     const Request requests[] = {
         {"--help", usage.c_str()},
         {"--version", "%s " STN_VERSION},

@@ -24,6 +24,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 struct ProgramSetup {
     std::vector<std::string> Arguments;  // the program first; looked up on PATH without a slash
     std::filesystem::path Folder;        // where it runs; empty for the caller's own folder
+    std::filesystem::path Input;         // its standard input; empty for /dev/null
     Environment Added;
     // Preloaded ahead of the sanitizers' runtime, which a sanitized program is told to accept.
     std::string Preload;
@@ -31,7 +32,6 @@ struct ProgramSetup {
     std::optional<rlim_t> FileSizeLimit;
     bool AsNobody = false;  // needs root
     bool ErrorsIntoOutput = false;
-    std::filesystem::path Input;  // standard input; /dev/null when empty
 };
 
 struct ProgramRun {

@@ -84,45 +84,68 @@ inline double MeasuredFrequencyHz(std::span<const float> tone, double sample_rat
     return cycles * sample_rate_hz / (last_crossing - first_crossing);
 }
 
-// The alarm as a listener expects it, built from its message text and the Morse chart with the
-// clock's timing: dot 75 ms, dash 300 ms, 100 ms inside a character, 600 ms between characters,
-// 2000 ms between words, nothing after the end.
+// The standard Morse chart, character to sign (a dot as '.', a dash as '-'), as an operator
+// learns it; "<SK>" is the end-of-work signal.
+inline const std::map<std::string, std::string>& MorseChart() {
+    static const std::map<std::string, std::string> chart{
+        {"A", ".-"},    {"B", "-..."},  {"C", "-.-."},   {"D", "-.."},      {"E", "."},
+        {"F", "..-."},  {"G", "--."},   {"H", "...."},   {"I", ".."},       {"J", ".---"},
+        {"K", "-.-"},   {"L", ".-.."},  {"M", "--"},     {"N", "-."},       {"O", "---"},
+        {"P", ".--."},  {"Q", "--.-"},  {"R", ".-."},    {"S", "..."},      {"T", "-"},
+        {"U", "..-"},   {"V", "...-"},  {"W", ".--"},    {"X", "-..-"},     {"Y", "-.--"},
+        {"Z", "--.."},  {"0", "-----"}, {"1", ".----"},  {"2", "..---"},    {"3", "...--"},
+        {"4", "....-"}, {"5", "....."}, {"6", "-...."},  {"7", "--..."},    {"8", "---.."},
+        {"9", "----."}, {"/", "-..-."}, {".", ".-.-.-"}, {"<SK>", "...-.-"}};
+    return chart;
+}
+
+// A message as a listener expects it, from its words (each a list of characters of the chart)
+// with the clock's timing: dot 75 ms, dash 300 ms, 100 ms inside a character, 600 ms between
+// characters, 2000 ms between words, nothing after the end.
 struct Element {
     bool Dash = false;
     std::int64_t ToneMs = 0;
     std::int64_t SilenceMs = 0;
 };
 
-inline std::vector<Element> ExpectedAlarmElements() {
-    const std::map<std::string, std::string> chart{
-        {"I", ".."}, {"T", "-"},   {"S", "..."}, {"M", "--"},     {"E", "."},
-        {"N", "-."}, {"O", "---"}, {"W", ".--"}, {".", ".-.-.-"}, {"<SK>", "...-.-"}};
-    const std::vector<std::vector<std::string>> words{
-        {"I", "T"}, {"I", "S"}, {"T", "I", "M", "E"}, {"N", "O", "W", "."}, {"<SK>"}};
+inline std::vector<Element> ExpectedMorseElements(
+    const std::vector<std::vector<std::string>>& words) {
     std::vector<Element> elements;
     for (const auto& word : words) {
         for (const auto& character : word) {
-            for (const char mark : chart.at(character)) {
+            for (const char mark : MorseChart().at(character)) {
                 elements.push_back(Element{mark == '-', mark == '-' ? 300 : 75, 100});
             }
             elements.back().SilenceMs = 600;
         }
         elements.back().SilenceMs = 2000;
     }
-    elements.back().SilenceMs = 0;
+    if (!elements.empty()) {
+        elements.back().SilenceMs = 0;
+    }
     return elements;
 }
 
-// The same as runs of samples at 48 kHz, from the first tone to the end of the last.
-inline std::vector<Stretch> ExpectedAlarmStretches() {
+// IT IS TIME NOW, the full stop and SK.
+inline std::vector<Element> ExpectedAlarmElements() {
+    return ExpectedMorseElements(
+        {{"I", "T"}, {"I", "S"}, {"T", "I", "M", "E"}, {"N", "O", "W", "."}, {"<SK>"}});
+}
+
+// Elements as runs of samples at 48 kHz, from the first tone to the end of the last.
+inline std::vector<Stretch> StretchesOf(const std::vector<Element>& elements) {
     std::vector<Stretch> runs;
-    for (const Element& element : ExpectedAlarmElements()) {
+    for (const Element& element : elements) {
         runs.push_back(Stretch{true, element.ToneMs * kSamplesPerMs});
         if (element.SilenceMs != 0) {
             runs.push_back(Stretch{false, element.SilenceMs * kSamplesPerMs});
         }
     }
     return runs;
+}
+
+inline std::vector<Stretch> ExpectedAlarmStretches() {
+    return StretchesOf(ExpectedAlarmElements());
 }
 
 }  // namespace sound_measure
