@@ -1,6 +1,7 @@
 // Each build's screen, drawn headless by the built program at a fixed faked instant, equals its
 // committed picture in docs/screenshots pixel for pixel; so do its screens with the
-// identification timer counting and due. After an intended change to what the
+// identification timer counting and due, and with a rig transmitting; with the rig receiving
+// again after a transmission, the screen is the plain clock's. After an intended change to what the
 // clock draws, scripts/screenshots.sh remakes the pictures.
 
 #include <gtest/gtest.h>
@@ -46,9 +47,19 @@ class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
 test_support::ScratchFolder* GoldenScreenTest::shots_ = nullptr;
 test_support::ShellRun* GoldenScreenTest::script_ = nullptr;
 
+// The picture a screen is compared with: its own, but the plain clock's for a receiving rig.
+std::string ReferenceName(std::string screen) {
+    const std::string receiving = "-rig-receiving";
+    if (screen.ends_with(receiving)) {
+        screen.resize(screen.size() - receiving.size());
+    }
+    return "stnclock-" + screen + ".png";
+}
+
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
-    const std::string name = std::string("stnclock-") + GetParam() + ".png";
-    const Picture drawn = ReadPng((*shots_ / name).string());
+    const std::string name = ReferenceName(GetParam());
+    const Picture drawn =
+        ReadPng((*shots_ / (std::string("stnclock-") + GetParam() + ".png")).string());
     const Picture reference =
         ReadPng(std::string(std::getenv("STN_SOURCE_DIR")) + "/docs/screenshots/" + name);
     // Every program must end by the script's SIGTERM: an abort or a sanitizer's report at its exit
@@ -84,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(IdentTimer, GoldenScreenTest,
                          ::testing::Values("vga-ident-counting", "vga-ident-due",
                                            "ega-ident-counting", "ega-ident-due",
                                            "cga-ident-counting", "cga-ident-due"),
+                         kPictureName);
+INSTANTIATE_TEST_SUITE_P(Rig, GoldenScreenTest,
+                         ::testing::Values("vga-rig-on-air", "vga-rig-receiving", "ega-rig-on-air",
+                                           "ega-rig-receiving", "cga-rig-on-air",
+                                           "cga-rig-receiving"),
                          kPictureName);
 
 }  // namespace
