@@ -114,8 +114,8 @@ execute_process(
   OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
-# need: SDL2, terminfo (libtinfo6; the terminal is driven through terminfo alone, so libncursesw6
-# is not needed) and the C and C++ runtime. libpng is opened by the clock when it writes a
+# need: SDL2, Hamlib (libhamlib4, linked by the clocks only), terminfo (libtinfo6; the terminal
+# is driven through terminfo alone, so libncursesw6 is not needed) and the C and C++ runtime. libpng is opened by the clock when it writes a
 # screenshot, where dpkg-shlibdeps cannot see it, so it is named here. The launcher opens the
 # setup in the desktop's terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
