@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
 build="${1:-vga}"
 seconds=120
-start_bench_session "${2-}"
+start_bench_session "${2-}" "stnclock-$build"
 trap end_bench_session EXIT
 clock="$bin/stnclock-$build"
 

@@ -20,6 +20,7 @@
 #include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
 #include "platform/graphics/x11_exposes.h"
+#include "platform/graphics/x11_wait.h"
 #include "platform/input/key_input.h"
 
 namespace platform::graphics {
@@ -89,7 +90,7 @@ SDL_Rect ToSdl(const PixelRect& area) {
 class SdlWindow final : public Display, public platform::WindowKeySource {
   public:
     explicit SdlWindow(std::unique_ptr<SDL_Window, WindowCloser> window)
-        : window_(std::move(window)), exposes_(window_.get()) {
+        : window_(std::move(window)), exposes_(window_.get()), x_wait_(window_.get()) {
         SDL_StartTextInput();
         platform::SetWindowKeySource(this);
     }
@@ -128,21 +129,23 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     // The picture is shown before any wait (Flush). Events only ask for the whole picture again
     // (an expose or a resize), which is sent here; drawing waits for the next Flush, so that a
-    // poll between two drawing steps never shows half a screen.
+    // poll between two drawing steps never shows half a screen. Events already there come first;
+    // the window sleeps only when there are none.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        SDL_Event event;
-        bool arrived = false;
-        if (timeout <= std::chrono::nanoseconds::zero()) {
-            arrived = SDL_PollEvent(&event) == 1;
-        } else {
+        if (!HandleWaitingEvents() && timeout > std::chrono::nanoseconds::zero()) {
             // Rounded up, so a short wait still sleeps rather than polls.
-            const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-            arrived = SDL_WaitEventTimeout(
-                          &event, static_cast<int>(std::min<long long>(wait_ms, INT_MAX))) == 1;
-        }
-        while (arrived) {
-            Handle(event);
-            arrived = SDL_PollEvent(&event) == 1;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timeout);
+            if (x_wait_.OnX()) {
+                x_wait_.Sleep(wait);
+                HandleWaitingEvents();
+            } else {
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(
+                                                     wait.count(), INT_MAX))) == 1) {
+                    Handle(event);
+                    HandleWaitingEvents();
+                }
+            }
         }
         if (whole_ && shown_) {
             Present();
@@ -151,9 +154,13 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     void Flush() override { Present(); }
 
-    // An event of no meaning to the window ends its wait; SDL's queue takes events from any
-    // thread.
+    // Elsewhere than on X, an event of no meaning to the window ends its wait; SDL's queue takes
+    // events from any thread.
     void Wake() override {
+        if (x_wait_.OnX()) {
+            x_wait_.Wake();
+            return;
+        }
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
         SDL_PushEvent(&wake);
@@ -268,6 +275,17 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
         changed_ = {};
     }
 
+    // Takes every event SDL has or can read without waiting; says whether there was one.
+    bool HandleWaitingEvents() {
+        SDL_Event event;
+        bool any = false;
+        while (SDL_PollEvent(&event) == 1) {
+            Handle(event);
+            any = true;
+        }
+        return any;
+    }
+
     void Handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
@@ -310,6 +328,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     std::unique_ptr<SDL_Window, WindowCloser> window_;
     FirstPictureExposes exposes_;
+    XConnectionWait x_wait_;
     std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
     std::optional<Layout> layout_;

@@ -104,7 +104,7 @@ with_station_file() {
 # With a station file the clock starts directly, and its standard error alone shows nothing.
 with_station_file direct
 run_launcher direct "$programs/stnclock-launcher" clock MT --ident=5
-expect_log direct "stnclock-vga in $home/.config/stnclock with [MT --ident=5]"
+expect_log direct "stnclock-vga in $home/.config/stnclock with [MT] [--ident=5]"
 echo "with a station file: the clock directly, no message"
 
 # XDG_CONFIG_HOME moves the folder when it is absolute, and is ignored when it is not.
