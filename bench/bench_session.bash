@@ -1,9 +1,11 @@
 # shellcheck shell=bash
 # Sourced by the benchmark scripts that run the built programs: the source tree as `root`, the
-# figures of process_figures.bash, and a session's start and end.
+# figures of process_figures.bash, the display builds of clock_builds.bash, and a session's start
+# and end.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/process_figures.bash"
 source "$root/scripts/built_programs.bash"
+source "$root/scripts/clock_builds.bash"
 
 # Sets `bin`, the programs' folder, and `work`, a fresh private scratch folder that holds the
 # example station file. With BIN_DIR empty, `bin` is build/release/bin with PROGRAMs built there;

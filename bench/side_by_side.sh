@@ -3,15 +3,16 @@
 # beside `xclock -update 1` (same Xvfb) and `tty-clock -s -c` (in a terminal of a private tmux
 # server); the clock's start-up, from the process's start to its first face shown (median of
 # five); and the alarm tune's timing error (bench_alarm_timing, one tune).
-# Usage: bench/side_by_side.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+# Usage: bench/side_by_side.sh [BUILD] [BIN_DIR]
+#   (defaults: the first display build of BIN_DIR/clock-builds.txt, build/release/bin)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/bench_session.bash"
 source "$root/scripts/xvfb.sh"
-build="${1:-vga}"
 seconds=60
 settle_seconds=5
 startup_runs=5
 socket="side-by-side-$$"
+build="$(chosen_clock_build "${2-}" "${1-}")"
 start_bench_session "${2-}" "stnclock-$build" bench_alarm_timing sound_tune_driver
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true

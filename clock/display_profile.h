@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "clock/display_builds.h"
+
 struct ScreenPoint {
     std::int16_t X = 0;
     std::int16_t Y = 0;
@@ -72,7 +74,3 @@ struct DisplayProfile {
     TextLook Frequency;
     ScreenPoint ModePoint;
 };
-
-extern const DisplayProfile VgaProfile;
-extern const DisplayProfile EgaProfile;
-extern const DisplayProfile CgaProfile;

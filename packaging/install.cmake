@@ -46,7 +46,31 @@ install(PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/stnclock-launcher
         DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian keeps them; the pages carry
-# the release's version and date. Each clock build's name leads to the one page of all three.
+# the release's version and date. Each clock build's name leads to the one page of them all,
+# which names them in its NAME and SYNOPSIS sections and its description.
+list(JOIN STN_CLOCK_PROGRAMS ", " STN_MAN_NAMES)
+set(STN_MAN_SYNOPSIS "")
+set(STN_MAN_PROGRAMS "")
+list(LENGTH STN_CLOCK_PROGRAMS stn_program_count)
+set(stn_index 0)
+foreach(program ${STN_CLOCK_PROGRAMS})
+  math(EXPR stn_index "${stn_index} + 1")
+  math(EXPR stn_before_last "${stn_program_count} - 1")
+  if(stn_index GREATER 1)
+    string(APPEND STN_MAN_SYNOPSIS "\n.br\n")
+  endif()
+  string(APPEND STN_MAN_SYNOPSIS ".B ${program}\n.RB [ MT | ZT ]\n.RI [ HHMM ]\n"
+    ".RB [ \\-\\-ident [\\fB=\\fIN\\fR]]\n"
+    ".RB [ \\-\\-rig=\\fIHOST\\fR[\\fB:\\fIPORT\\fR]\n|\n.BI \\-\\-rig\\-model= N\n"
+    ".BI \\-\\-rig\\-device= PATH\n.RB [ \\-\\-rig\\-speed=\\fIBAUD\\fR]]")
+  if(stn_index LESS stn_before_last)
+    string(APPEND STN_MAN_PROGRAMS ".BR ${program} ,\n")
+  elseif(stn_index EQUAL stn_before_last)
+    string(APPEND STN_MAN_PROGRAMS ".B ${program}\nand\n")
+  else()
+    string(APPEND STN_MAN_PROGRAMS ".B ${program}")
+  endif()
+endforeach()
 set(stn_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 set(stn_man_dir ${stn_packaging_dir}/man)
 file(MAKE_DIRECTORY ${stn_man_dir})
@@ -85,6 +109,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock@.service
         DESTINATION lib/systemd/system)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/stnclock@.service.d/console.conf
         DESTINATION lib/systemd/system/stnclock@.service.d)
+# Every clock build is one of the programs the metadata says the package provides.
+list(TRANSFORM STN_CLOCK_PROGRAMS PREPEND "<binary>" OUTPUT_VARIABLE STN_APPSTREAM_CLOCK_BINARIES)
+list(TRANSFORM STN_APPSTREAM_CLOCK_BINARIES APPEND "</binary>")
+list(JOIN STN_APPSTREAM_CLOCK_BINARIES "\n    " STN_APPSTREAM_CLOCK_BINARIES)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/stnclock.metainfo.xml.in
                ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${stn_packaging_dir}/${STN_APPSTREAM_ID}.metainfo.xml
@@ -95,15 +123,17 @@ set(CPACK_PACKAGE_NAME stnclock)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${STN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Station identification clock for amateur radio operators")
-# The long description's lines, each as Debian shows it under the summary.
-set(CPACK_PACKAGE_DESCRIPTION [=[
+# The long description's lines, each as Debian shows it under the summary; the builds come from
+# their list.
+stn_english_list(stn_package_programs 42 1 74 ${STN_CLOCK_PROGRAMS})
+set(CPACK_PACKAGE_DESCRIPTION "\
 A full-screen clock for the operating position: the station's callsign in
 large stroked letters, its licence class and a comment above the time in
 12-hour, 24-hour or UTC form with the weekday and date. At a time given on
 the command line it plays a Morse message through the sound card.
-Three builds suit three period display sizes: stnclock-vga, stnclock-ega
-and stnclock-cga. The text-mode program stnprep writes the station file;
-the menu's entries run both in a station folder of the user's own.]=])
+One build suits each period display size: ${stn_package_programs}.
+The text-mode program stnprep writes the station file; the menu's entries
+run both in a station folder of the user's own.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -16,6 +16,11 @@ fail() {
 }
 
 read -r -a emulator <<<"${STN_EMULATOR-}"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/clock_builds.bash"
+clock_programs=()
+for build in $(clock_builds "$build_dir/bin"); do
+    clock_programs+=("stnclock-$build")
+done
 
 # The libraries a program loads, as its own dynamic loader lists them: ldd knows only this
 # machine's loaders.
@@ -49,7 +54,7 @@ lintian --fail-on error,warning "$deb" \
 
 root="$scratch/root"
 dpkg-deb --extract "$deb" "$root"
-programs=(stnclock-vga stnclock-ega stnclock-cga stnprep)
+programs=("${clock_programs[@]}" stnprep)
 for program in "${programs[@]}"; do
     [[ -x $root/usr/bin/$program ]] || fail "missing program $program"
     if loaded_libraries "$root/usr/bin/$program" | grep -q 'not found'; then
@@ -66,14 +71,25 @@ for program in "${programs[@]}" stnclock-launcher; do
         fail "$program --version says \"$first_line\""
 done
 man1="$root/usr/share/man/man1"
-for page in stnclock stnprep stnclock-launcher stnclock-vga stnclock-ega stnclock-cga; do
+for page in stnclock stnprep stnclock-launcher "${clock_programs[@]}"; do
     [[ -f $man1/$page.1.gz ]] || fail "missing manual page $page(1)"
     warnings="$(MANWIDTH=80 man --warnings -l "$man1/$page.1.gz" 2>&1 >/dev/null)"
     [[ -z $warnings ]] || fail "manual page $page(1) has warnings: $warnings"
     zcat "$man1/$page.1.gz" | head -n 1 | grep -q " \"stnclock $(release_version)\" " ||
         fail "manual page $page(1) does not name the release"
 done
-[[ "$(readlink "$man1/stnclock-vga.1.gz")" == stnclock.1.gz ]] || fail "stnclock-vga(1) is no link"
+# Every build is named where a user looks for it: its page is the clock's page, which names it
+# in its NAME and SYNOPSIS sections, and the package's description and metadata name it.
+description="$(dpkg-deb --field "$deb" Description | tr '\n' ' ')"
+for program in "${clock_programs[@]}"; do
+    [[ "$(readlink "$man1/$program.1.gz")" == stnclock.1.gz ]] || fail "$program(1) is no link"
+    zcat "$man1/stnclock.1.gz" | sed -n '/^\.SH NAME/{n;p}' | grep -q "${program}[ ,]" ||
+        fail "stnclock(1) does not name $program"
+    zcat "$man1/stnclock.1.gz" | grep -qx "\.B $program" || fail "stnclock(1) shows no $program"
+    [[ $description == *"$program"* ]] || fail "the package's description does not name $program"
+    grep -q "<binary>$program</binary>" "$root"/usr/share/metainfo/*.metainfo.xml ||
+        fail "the AppStream metadata does not name $program"
+done
 [[ -f $root/usr/share/doc/stnclock/fonts-acknowledgement.txt ]] || fail "missing font notice"
 for entry in stnclock stnclock-setup; do
     desktop="$root/usr/share/applications/$entry.desktop"

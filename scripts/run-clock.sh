@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the station clock (VGA build by default) in the current
-# folder. Without a CALLSIGN.CFG here, it runs in a scratch folder with the example station file
-# (with this machine's own hours to UTC) and removes that folder when the clock ends.
-# Usage: scripts/run-clock.sh [vga|ega|cga] [MT|ZT] [HHMM]
+# Sets everything up, builds, and runs the station clock in the current folder. Without a
+# CALLSIGN.CFG here, it runs in a scratch folder with the example station file (with this
+# machine's own hours to UTC) and removes that folder when the clock ends.
+# Usage: scripts/run-clock.sh [BUILD] [MT|ZT] [HHMM]
+#   BUILD: one of the display builds (STN_PROFILES in the top CMakeLists.txt); default the first
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bin="$root/build/release/bin"
 source "$root/scripts/example_station.bash"
-profile=vga
-if [[ $# -gt 0 && $1 =~ ^(vga|ega|cga)$ ]]; then
+source "$root/scripts/clock_builds.bash"
+"$root/scripts/install-deps.sh"
+(cd "$root" && cmake --preset release >/dev/null)
+profile="$(chosen_clock_build "$bin")"
+if [[ $# -gt 0 ]] && clock_builds "$bin" | grep -qx -- "$1"; then
     profile=$1
     shift
 fi
-"$root/scripts/install-deps.sh"
 echo "Building stnclock-$profile and stnprep in $root/build/release ..."
-(cd "$root" && cmake --preset release >/dev/null &&
-    cmake --build --preset release -j "$(nproc)" --target "stnclock-$profile" stnprep)
-clock="$root/build/release/bin/stnclock-$profile"
+(cd "$root" && cmake --build --preset release -j "$(nproc)" --target "stnclock-$profile" stnprep)
+clock="$bin/stnclock-$profile"
 
 example_dir=""
 trap '[[ -z $example_dir ]] || rm -rf -- "$example_dir"' EXIT

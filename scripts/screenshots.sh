@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Draws each clock build's screen headless with the example station file at a fixed time, and
-# writes OUT_DIR/stnclock-{vga,ega,cga}.png at the framebuffer's own size; then, with the
-# identification timer (--ident), its screen just after Space started the count
-# (stnclock-BUILD-ident-counting.png) and ten minutes later, when it is due
-# (stnclock-BUILD-ident-due.png); and with a rig (--rig, Hamlib's dummy through rigctld) while it
-# transmits on 14.074 MHz USB (stnclock-BUILD-rig-on-air.png) and once it receives again
+# writes OUT_DIR/stnclock-<build>.png at the framebuffer's own size, for every build that
+# BIN_DIR/clock-builds.txt lists; then, with the identification timer (--ident), its screen just
+# after Space started the count (stnclock-BUILD-ident-counting.png) and ten minutes later, when it
+# is due (stnclock-BUILD-ident-due.png); and with a rig (--rig, Hamlib's dummy through rigctld)
+# while it transmits on 14.074 MHz USB (stnclock-BUILD-rig-on-air.png) and once it receives again
 # (stnclock-BUILD-rig-receiving.png, which the tests compare with the plain clock's picture; not
 # kept in docs/screenshots).
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
-#   (defaults: build/release/bin, with the three builds built there, and docs/screenshots)
+#   (defaults: build/release/bin, with every build built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
 # (default: this machine's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/built_programs.bash"
-bin="$(built_programs "${1-}" stnclock-vga stnclock-ega stnclock-cga)"
+source "$root/scripts/clock_builds.bash"
+builds="$(clock_builds "${1-}")"
+# The programs' names as words.
+# shellcheck disable=SC2046
+bin="$(built_programs "${1-}" $(clock_programs "${1-}"))"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
@@ -25,20 +29,15 @@ source "$root/scripts/headless_screenshot.bash"
 source "$root/scripts/faketime.bash"
 faketime_library="$(faketime_library libfaketime.so.1)"
 
-for build in vga ega cga; do
+for build in $builds; do
     shot="$out/stnclock-$build.png"
-    # A SIGTERM that comes while the clock is still busy after the trace line, before it waits
-    # again, ends it at once without the picture (more often under emulation): try again.
-    for attempt in 1 2 3; do
-        rm -f "$shot"
-        # A fixed wall-clock time, so the pictures only change when the drawing does. No faked
-        # file times: libfaketime's stat wrappers lock its semaphore, which its destructor has
-        # already closed when the sanitized build's leak check reads files at exit.
-        (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-            LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
-        [[ -s "$shot" ]] && break
-        [[ $attempt -lt 3 ]] || { echo "no screenshot for $build" >&2; exit 1; }
-    done
+    rm -f "$shot"
+    # A fixed wall-clock time, so the pictures only change when the drawing does. No faked file
+    # times: libfaketime's stat wrappers lock its semaphore, which its destructor has already
+    # closed when the sanitized build's leak check reads files at exit.
+    (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
+        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
+    [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
     echo "wrote $shot"
 done
 
@@ -65,7 +64,7 @@ ident_screenshot() {
     return "$status"
 }
 
-for build in vga ega cga; do
+for build in $builds; do
     for state in counting due; do
         shot="$out/stnclock-$build-ident-$state.png"
         for attempt in 1 2 3; do
@@ -103,7 +102,7 @@ rig_screenshot() {
     return "$status"
 }
 
-for build in vga ega cga; do
+for build in $builds; do
     for state in on-air receiving; do
         shot="$out/stnclock-$build-rig-$state.png"
         for attempt in 1 2 3; do

@@ -4,13 +4,15 @@
 # the end, passes and clears in each simulated minute, and each tune found in the sound.
 # The simulated time starts on 2026-02-27 at 23:58 UTC, so the run crosses midnights and the end
 # of February (no leap day in 2026).
-# Usage: scripts/soak.sh [vga|ega|cga] [SPEED] [HOURS] [BIN_DIR]   (default: vga 100 48)
+# Usage: scripts/soak.sh [BUILD] [SPEED] [HOURS] [BIN_DIR]
+#   (defaults: the first display build of BIN_DIR/clock-builds.txt, 100, 48, build/release/bin)
 # SOAK_AUDIO_DELAY_MS sets SDL's disk audio pacing (see below); SOAK_KEEP=1 keeps the files.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/process_figures.bash"
 source "$root/scripts/built_programs.bash"
-build="${1:-vga}"
+source "$root/scripts/clock_builds.bash"
+build="$(chosen_clock_build "${4-}" "${1-}")"
 speed="${2:-100}"
 hours="${3:-48}"
 bin="$(built_programs "${4-}" "stnclock-$build" soak_tune_count soak_wait_speed.so)"

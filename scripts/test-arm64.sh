@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and checks the arm64 (Raspberry Pi) build on this machine: cross-builds the arm64
-# preset, runs its tests under qemu-aarch64, compares each clock build's headless screen with
+# preset, runs its tests under qemu-aarch64, compares every clock build's headless screen with
 # the amd64 build's at the same faked instant byte for byte, and keeps the arm64 Debian package
 # that the package test among the tests builds and checks as it checks the amd64 one.
 # Usage: bash scripts/test-arm64.sh
@@ -49,13 +49,19 @@ STN_PACKAGE_DIR="$root/build/arm64" ctest --preset arm64 -E "^($left_out)\$"
     { echo "the package test left no arm64 package at $deb" >&2; exit 1; }
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target stnclock-vga stnclock-ega stnclock-cga
+source scripts/clock_builds.bash
+builds="$(clock_builds build/release/bin)"
+targets=()
+for build in $builds; do
+    targets+=("stnclock-$build")
+done
+cmake --build --preset release -j "$jobs" --target "${targets[@]}"
 shots="$root/build/arm64/screenshots"
 rm -rf "$shots"
 scripts/screenshots.sh build/release/bin "$shots/amd64"
 STN_FAKETIME_LIBRARY=/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1 \
     scripts/screenshots.sh build/arm64/emulated-bin "$shots/arm64"
-for build in vga ega cga; do
+for build in $builds; do
     cmp "$shots/amd64/stnclock-$build.png" "$shots/arm64/stnclock-$build.png" ||
         { echo "the arm64 stnclock-$build draws another screen than the amd64 one" >&2; exit 1; }
 done

@@ -3,6 +3,8 @@
 # from FIRST to LAST, waits until it answers, and exports DISPLAY (with no Wayland display or SDL
 # video driver left to be chosen instead); xvfb_pid holds its process.
 # Each caller takes its own range, so tests that run in parallel never share a display.
+# No -noreset: the server resets whenever its last client leaves, as a desktop's does, which the
+# window start test (tests/clock/clock_window_start_test.sh) needs.
 # Usage: start_xvfb FIRST LAST LOG_FILE
 start_xvfb() {
     local first=$1 last=$2 log=$3 number
@@ -22,6 +24,8 @@ start_xvfb() {
             unset WAYLAND_DISPLAY SDL_VIDEODRIVER
             return 0
         fi
+        # One that is only slow to answer (a loaded machine) must not stay behind.
+        kill "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
     done
     return 1

@@ -23,13 +23,16 @@ constexpr ErrorPlace kInputEndedPlace{0x0012, 0x0001};
     RuntimeErrorReport(kInputEndedError, kInputEndedPlace);
 }
 
+// STN_CLOCK_PROGRAMS_TEXT names every clock build, from the build's list of them.
 constexpr ProgramInfo kSetupInfo{
     "stnprep",
     "Usage: stnprep\n"
     "Asks in a form for the station's callsign, licence class, a comment and the hours to UTC,\n"
     "and after the answer Y writes them to CALLSIGN.CFG in the current directory, where\n"
-    "stnclock-vga, stnclock-ega and stnclock-cga read them. It needs a terminal of at least\n"
-    "80 columns and 24 rows. Ctrl-C in a field leaves without writing.\n"
+    "the clocks read them: " STN_CLOCK_PROGRAMS_TEXT
+    ".\n"
+    "It needs a terminal of at least 80 columns and 24 rows.\n"
+    "Ctrl-C in a field leaves without writing.\n"
     "\n"
     "  --help     show this help and end\n"
     "  --version  show the version and end\n"};

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+
 #include "clock/clock_face.h"
 #include "clock/graphics_startup.h"
 #include "clock/ident_timer.h"
@@ -38,7 +40,15 @@ class HeadlessScreen {
     platform::FakeTimeSource clock_{platform::LocalReading{}};
 };
 
-void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
+// Run once for each build, by its place in the list; the build's name is the run's label.
+const DisplayProfile& ProfileOfRun(benchmark::State& state) {
+    const DisplayBuild& build = kDisplayBuilds.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(build.Name);
+    return *build.Profile;
+}
+
+void BM_ClockPass(benchmark::State& state) {
+    const DisplayProfile& profile = ProfileOfRun(state);
     const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
@@ -53,11 +63,10 @@ void BM_ClockPass(benchmark::State& state, const DisplayProfile& profile) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_ClockPass, vga, VgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, ega, EgaProfile);
-BENCHMARK_CAPTURE(BM_ClockPass, cga, CgaProfile);
+BENCHMARK(BM_ClockPass)->DenseRange(0, static_cast<int>(kDisplayBuilds.size()) - 1);
 
-void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
+void BM_CountingPass(benchmark::State& state) {
+    const DisplayProfile& profile = ProfileOfRun(state);
     const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
@@ -77,9 +86,7 @@ void BM_CountingPass(benchmark::State& state, const DisplayProfile& profile) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_CountingPass, vga, VgaProfile);
-BENCHMARK_CAPTURE(BM_CountingPass, ega, EgaProfile);
-BENCHMARK_CAPTURE(BM_CountingPass, cga, CgaProfile);
+BENCHMARK(BM_CountingPass)->DenseRange(0, static_cast<int>(kDisplayBuilds.size()) - 1);
 
 }  // namespace
 

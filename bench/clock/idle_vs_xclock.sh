@@ -3,12 +3,13 @@
 # change of minute, and reports both programs' CPU use and peak memory, and how long after the
 # system's change of minute the clock showed the new minute (from the clock's STN_TRACE_FRAMES
 # record, written just after each face is shown).
-# Usage: bench/clock/idle_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+# Usage: bench/clock/idle_vs_xclock.sh [BUILD] [BIN_DIR]
+#   (defaults: the first display build of BIN_DIR/clock-builds.txt, build/release/bin)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
-build="${1:-vga}"
 seconds=30
+build="$(chosen_clock_build "${2-}" "${1-}")"
 start_bench_session "${2-}" "stnclock-$build"
 trap end_bench_session EXIT
 

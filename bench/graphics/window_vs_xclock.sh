@@ -12,13 +12,14 @@
 #     STN_TRACE_FRAMES line, written just after the frame was sent and the X server had it);
 #   - mean CPU per clock with 1, 4 and 16 clocks and as many xclocks at once, over 60 s.
 # CPU is read in nanoseconds from /proc/PID/schedstat, not in ticks.
-# Usage: bench/graphics/window_vs_xclock.sh [vga|ega|cga] [BIN_DIR]   (default: vga, build/release/bin)
+# Usage: bench/graphics/window_vs_xclock.sh [BUILD] [BIN_DIR]
+#   (defaults: the first display build of BIN_DIR/clock-builds.txt, build/release/bin)
 # STN_STARTUP_RUNS sets the start-up runs of each program (default 5): on a loaded machine one run
 # can take twice another, and more runs steady the medians.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 source "$root/scripts/xvfb.sh"
-build="${1:-vga}"
+build="$(chosen_clock_build "${2-}" "${1-}")"
 start_bench_session "${2-}" "stnclock-$build" first_frame
 trap end_bench_session EXIT
 clock="$bin/stnclock-$build"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <string>
 
 #include "base/control_codes.h"
@@ -38,9 +37,10 @@ class ConsoleKeys final : public platform::ConsoleKeySource {
         platform::ActiveBackend().WaitForKeys(timeout);
     }
     void Flush() override { platform::ActiveBackend().Show(); }
-    void WaitBegins() override { waiting_.emplace(); }
+    // A signal noted while the program was busy is acted on before it sleeps: a poll since may
+    // have emptied the wake-up pipe.
+    void WaitBegins() override { platform::ActOnPendingSignal(); }
     void WaitEnded() override {
-        waiting_.reset();
         platform::ActOnPendingSignal();
         if (input_end_action_ != nullptr && !platform::KeyWaiting() &&
             platform::ActiveBackend().InputEnded()) {
@@ -53,7 +53,6 @@ class ConsoleKeys final : public platform::ConsoleKeySource {
     void SetInputEndAction(void (*action)()) { input_end_action_ = action; }
 
   private:
-    std::optional<platform::WaitingForInput> waiting_;
     void (*input_end_action_)() = nullptr;
 };
 

@@ -58,6 +58,9 @@ void AtProgramExit(void (*hook)());
 // KeyPressed: news from another thread (the rig's state) then reaches the screen without waiting
 // for a key or the next second. Safe from any thread; never blocks.
 void WakeWaitForInput();
+// Runs `hook` on the same paths, after the terminal is given back: for a last word on standard
+// error, which then stands below what the program left on the screen.
+void AfterTerminalGivenBack(void (*hook)());
 // Runs `action`, which must end the program, when the program waits for a key and none can come
 // any more: standard input has ended and no key waits. Without one, such a program waits on (the
 // clock, whose window or signals still end it).

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -122,9 +121,8 @@ int KeyReader::ReadAvailable() {
         if (key.Kind == KeyKind::Refused) {
             ++refused;
         } else if (key.Kind == KeyKind::Suspend) {
-            // As the terminal's own suspend key would: the whole job stops, the terminal is
-            // given back meanwhile (the SIGTSTP handler), and SIGCONT wakes the next wait.
-            kill(0, SIGTSTP);
+            // SIGCONT takes the terminal over again and wakes the next wait.
+            SuspendProgramGroup();
         } else {
             QueueDecodedKey(key);
         }

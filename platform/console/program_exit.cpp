@@ -1,12 +1,14 @@
 #include "platform/console/program_exit.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -22,11 +24,25 @@ namespace {
 constexpr std::size_t kMaxExitHooks = 16;
 std::array<void (*)(), kMaxExitHooks> exit_hooks{};
 std::size_t exit_hook_count = 0;
+constexpr std::size_t kMaxLastWords = 4;
+std::array<void (*)(), kMaxLastWords> last_words{};
+std::size_t last_word_count = 0;
 bool exit_path_taken = false;
 
 int wake_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t waiting_depth = 0;
-volatile std::sig_atomic_t pending_signal = 0;
+// The signal that asked the program to end, acted on at its next wait; written by handlers that
+// may run on any thread.
+std::atomic<int> pending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used by signal handlers");
+// Set once the exit path has run its hooks and given the terminal back: a signal then has nothing
+// left to wait for.
+std::atomic<bool> exit_path_done{false};
+// How long a noted signal waits for the program to reach its next wait. A pass of the clock takes
+// milliseconds; only a program blocked outside (on a server that does not answer, a terminal that
+// takes no output) runs into it, and is then ended as it stands.
+constexpr time_t kEndDeadlineSeconds = 1;
+timer_t end_deadline{};
+bool have_end_deadline = false;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t continue_pending = 0;
 // Counted by other threads, so an atomic rather than a signal's flag; looked at on the program's.
@@ -61,6 +77,16 @@ void RunExitPath() {
     }
     FlushOutput();
     ActiveBackend().GiveBack();
+    for (std::size_t i = 0; i < last_word_count; ++i) {
+        last_words[i]();
+    }
+    exit_path_done = true;
+    // A signal that came while the program was ending still gives the signal's exit code.
+    const int signal_number = pending_signal;
+    if (signal_number != 0) {
+        std::fflush(nullptr);
+        _exit(128 + signal_number);
+    }
 }
 
 void WakeUp() {
@@ -85,18 +111,40 @@ void GiveBackFromSignal() {
     terminal_held = 0;
 }
 
-void OnEndSignal(int signal_number) {
-    const int saved_errno = errno;
-    if (waiting_depth > 0 && !exit_path_taken) {
-        pending_signal = signal_number;
-        WakeUp();
-        errno = saved_errno;
-        return;
-    }
-    // The program is busy and cannot be asked to end: clean up and give the terminal back here.
+// Ends the program from a handler, without the exit hooks: only what must not be left behind.
+[[noreturn]] void EndFromSignal(int signal_number) {
     RemoveTemporaryFile();
     GiveBackFromSignal();
     _exit(128 + signal_number);
+}
+
+// The signal is only noted: the program ends through its exit path at its next wait, which the
+// wake-up pipe makes return at once, so the hooks (the screenshot among them) always run. Writing
+// a picture or a terminal's screen from a handler is not safe.
+void OnEndSignal(int signal_number) {
+    const int saved_errno = errno;
+    if (exit_path_done) {
+        EndFromSignal(signal_number);
+    }
+    int none = 0;
+    if (pending_signal.compare_exchange_strong(none, signal_number)) {
+        if (!have_end_deadline) {
+            EndFromSignal(signal_number);
+        }
+        itimerspec deadline{};
+        deadline.it_value.tv_sec = kEndDeadlineSeconds;
+        timer_settime(end_deadline, 0, &deadline, nullptr);
+    }
+    WakeUp();
+    errno = saved_errno;
+}
+
+// The program did not reach a wait in time after a signal: it ends as it stands.
+void OnEndDeadline(int) {
+    const int signal_number = pending_signal;
+    if (signal_number != 0) {
+        EndFromSignal(signal_number);
+    }
 }
 
 void OnResize(int) {
@@ -134,6 +182,23 @@ void OnContinue(int) {
     errno = saved_errno;
 }
 
+// A timer of the program's own, on a signal nothing else uses, so that the deadline neither
+// disturbs nor is disturbed by SIGALRM.
+void CreateEndDeadline() {
+    const int deadline_signal = SIGRTMIN;
+    struct sigaction action {};
+    action.sa_handler = OnEndDeadline;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(deadline_signal, &action, nullptr) != 0) {
+        return;
+    }
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = deadline_signal;
+    have_end_deadline = timer_create(CLOCK_MONOTONIC, &event, &end_deadline) == 0;
+}
+
 void Catch(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     // A signal ignored when the program started (nohup's SIGHUP) stays ignored.
@@ -148,6 +213,20 @@ void Catch(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
+void SuspendProgramGroup() {
+    GiveBackFromSignal();
+    // With the default action in force, this process stops within the same kill as the rest of
+    // its job. Stopping in the handler instead would leave a moment in which the shell already
+    // sees the job stopped: a quick `fg` then continues a job whose program stops only after it.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    kill(0, SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
 void InstallExitPath() {
     static bool installed = false;
     if (installed) {
@@ -159,6 +238,7 @@ void InstallExitPath() {
         wake_pipe[1] = -1;
     }
     std::atexit(RunExitPath);
+    CreateEndDeadline();
     Catch(SIGTERM, OnEndSignal);
     Catch(SIGHUP, OnEndSignal);
     Catch(SIGINT, OnEndSignal);
@@ -202,17 +282,10 @@ std::uint64_t NewsCount() {
     return news_given.load();
 }
 
-WaitingForInput::WaitingForInput() {
-    waiting_depth = waiting_depth + 1;
-}
-
-WaitingForInput::~WaitingForInput() {
-    waiting_depth = waiting_depth - 1;
-}
-
 void ActOnPendingSignal() {
     const int signal_number = pending_signal;
-    if (signal_number != 0) {
+    // Once the program is ending, its exit path gives the signal's code when it is done.
+    if (signal_number != 0 && !exit_path_taken) {
         ExitProgram(128 + signal_number);
     }
 }
@@ -266,6 +339,13 @@ void AtProgramExit(void (*hook)()) {
     if (exit_hook_count < kMaxExitHooks) {
         exit_hooks[exit_hook_count] = hook;
         ++exit_hook_count;
+    }
+}
+
+void AfterTerminalGivenBack(void (*hook)()) {
+    if (last_word_count < kMaxLastWords) {
+        last_words[last_word_count] = hook;
+        ++last_word_count;
     }
 }
 

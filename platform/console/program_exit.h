@@ -29,16 +29,13 @@ bool TakeNews();
 // How often WakeWaitForInput has been called.
 std::uint64_t NewsCount();
 
-// Marks the time the program sleeps waiting for input: a signal then wakes the wait and the
-// program ends through the ordinary exit path, outside the handler.
-class WaitingForInput {
-  public:
-    WaitingForInput();
-    ~WaitingForInput();
-    WaitingForInput(const WaitingForInput&) = delete;
-    WaitingForInput& operator=(const WaitingForInput&) = delete;
-};
-// Ends the program when a signal arrived during the last wait.
+// Stops the program's whole job as the terminal's suspend key would, with the terminal given back
+// until SIGCONT.
+void SuspendProgramGroup();
+
+// Ends the program through the ordinary exit path when a signal that ends it has arrived; called
+// as each wait begins and ends. A signal makes the wait fd readable, so a wait that has begun
+// ends at once.
 void ActOnPendingSignal();
 
 // What a signal handler restores by itself when the program ends or stops: the terminal's

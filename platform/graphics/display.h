@@ -4,6 +4,7 @@
 // screen lives only in memory, for tests and screenshots).
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics/framebuffer.h"
@@ -44,9 +45,9 @@ std::string_view EnvironmentSetting(const char* name);
 DisplayEnvironment ProcessDisplayEnvironment();
 DisplayKind DetectDisplay(const DisplayEnvironment& environment);
 
-// A window to show the screen in; nullptr when the desktop refuses one. The window is the key
-// source while it exists and closes when destroyed.
-std::unique_ptr<Display> OpenWindow();
+// A window to show the screen in; nullptr when the desktop refuses one, with SDL's reason in
+// `refusal`. The window is the key source while it exists and closes when destroyed.
+std::unique_ptr<Display> OpenWindow(std::string& refusal);
 
 // The process's own display, as its environment says: a window opened at the first Show and
 // closed at Close, memory only when headless, or none.

@@ -1,11 +1,38 @@
 // The display the process's environment gives it: a window, memory only, or none.
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
+#include "platform/console/console.h"
 #include "platform/graphics/display.h"
 
 namespace platform::graphics {
 namespace {
+
+// Why the desktop refused the latest window; empty once one opened. Never destroyed: it is said
+// at the program's end.
+std::string& WindowRefusal() {
+    static std::string& refusal = *new std::string;
+    return refusal;
+}
+
+// Said once the terminal is given back, so that it stands under the line that reported the
+// failure on the screen.
+void SayWindowRefusal() {
+    if (!WindowRefusal().empty()) {
+        std::fprintf(stderr, "Cannot open a window: %s\n", WindowRefusal().c_str());
+    }
+}
+
+void NoteWindowRefusal(const std::string& refusal) {
+    static const bool said_at_exit = [] {
+        platform::AfterTerminalGivenBack(SayWindowRefusal);
+        return true;
+    }();
+    static_cast<void>(said_at_exit);
+    WindowRefusal() = refusal;
+}
 
 class EnvironmentDisplay final : public Display {
   public:
@@ -21,7 +48,9 @@ class EnvironmentDisplay final : public Display {
             return kind_ == DisplayKind::Headless;
         }
         if (!window_) {
-            window_ = OpenWindow();
+            std::string refusal;
+            window_ = OpenWindow(refusal);
+            NoteWindowRefusal(window_ ? std::string() : refusal);
         }
         return window_ && window_->Show(screen);
     }

@@ -19,6 +19,7 @@
 #include "platform/graphics/display.h"
 #include "platform/graphics/picture_scaling.h"
 #include "platform/graphics/sdl_keys.h"
+#include "platform/graphics/x11_errors.h"
 #include "platform/graphics/x11_exposes.h"
 #include "platform/graphics/x11_wait.h"
 #include "platform/input/key_input.h"
@@ -68,19 +69,49 @@ bool NoSessionBus() {
 // Video alone: the speaker starts and ends SDL's audio on its own. SDL 2 has a window surface of
 // its own on X11 but only a GL one on Wayland, so a desktop's X server comes first when it has
 // one, and Wayland only after it; a driver named in SDL_VIDEODRIVER still comes before either.
-bool StartVideo() {
-    const DisplayEnvironment environment = ProcessDisplayEnvironment();
+// `refusal` gets SDL's reasons when neither starts.
+bool TryVideo(const DisplayEnvironment& environment, std::string& refusal) {
     if (!environment.X11Display.empty()) {
+        IgnoreWakeUpsOfGoneWindows();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             return true;
         }
+        refusal = SDL_GetError();
         if (environment.WaylandDisplay.empty()) {
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        return true;
+    }
+    refusal += (refusal.empty() ? "" : "; ") + std::string(SDL_GetError());
+    return false;
+}
+
+// An X server resets when its last client leaves, and a client that connects in that moment is
+// accepted and then closed unanswered; one that is still starting refuses connections. Either
+// passes within a moment, so a display that is named is tried again for a while. The pause is a
+// wait for input like any other, in which a signal still ends the program at once.
+constexpr auto kVideoPatience = std::chrono::seconds(2);
+constexpr auto kVideoRetryPause = std::chrono::milliseconds(100);
+
+bool StartVideo(std::string& refusal) {
+    const DisplayEnvironment environment = ProcessDisplayEnvironment();
+    const bool display_named =
+        !environment.X11Display.empty() || !environment.WaylandDisplay.empty();
+    const auto give_up = std::chrono::steady_clock::now() + kVideoPatience;
+    for (;;) {
+        refusal.clear();
+        if (TryVideo(environment, refusal)) {
+            return true;
+        }
+        if (!display_named || std::chrono::steady_clock::now() >= give_up) {
+            return false;
+        }
+        platform::WaitForInput(kVideoRetryPause);
+    }
 }
 
 SDL_Rect ToSdl(const PixelRect& area) {
@@ -341,7 +372,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
 }  // namespace
 
-std::unique_ptr<Display> OpenWindow() {
+std::unique_ptr<Display> OpenWindow(std::string& refusal) {
     // The console owns the program's signals; SDL must not turn them into window events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface is the display's own framebuffer (shared memory on X11), never a GL
@@ -359,7 +390,7 @@ std::unique_ptr<Display> OpenWindow() {
     if (no_bus) {
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     }
-    const bool started = StartVideo();
+    const bool started = StartVideo(refusal);
     if (no_bus) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
@@ -375,6 +406,7 @@ std::unique_ptr<Display> OpenWindow() {
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
                          size.Height, flags));
     if (!window) {
+        refusal = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -23,8 +23,8 @@ class KeySource {
 };
 
 // The console's own keyboard (a terminal, a stream or the test script). It is told when each wait
-// begins and ends, whichever source sleeps, so that a signal during a wait is only noted and acted
-// on once the wait is over.
+// begins and ends, whichever source sleeps, so that a signal noted while the program was busy or
+// asleep ends it through its exit path there.
 class ConsoleKeySource : public KeySource {
   public:
     virtual void WaitBegins() = 0;

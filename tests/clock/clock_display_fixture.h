@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "clock/clock_face.h"
 #include "clock/clock_state.h"
@@ -21,33 +23,80 @@
 #include "platform/time/time_source.h"
 #include "tests/graphics/framebuffer_measure.h"
 
+// A build shows as its name in the tests' names and messages.
+inline void PrintTo(const DisplayBuild& build, std::ostream* out) {
+    *out << build.Name;
+}
+
 namespace clock_test {
 
 using graphics_test::AnyInk;
+using graphics_test::ChangedPixels;
 using graphics_test::InkOf;
+using graphics_test::InkPixels;
 using graphics_test::PixelBox;
+using graphics_test::PixelSet;
 using graphics_test::Snapshot;
 
-class ClockDisplayTest : public ::testing::TestWithParam<const DisplayProfile*> {
+// Runs for every build in the list, each under its own name.
+class ClockDisplayTest : public ::testing::TestWithParam<DisplayBuild> {
   protected:
     void SetUp() override {
         platform::testing::UseTestConsole(clock_);
         platform::testing::UseHeadlessGraphics();
-        platform::testing::ResetGraphics();
-        StartGraphics(profile());
+        Reopen();
         LearnShownColours();
-        platform::testing::ResetGraphics();
-        StartGraphics(profile());
+        Reopen();
     }
     void TearDown() override {
         platform::testing::ResetGraphics();
         platform::testing::StopTestConsole();
     }
 
-    const DisplayProfile& profile() const { return *GetParam(); }
+    const DisplayProfile& profile() const { return *GetParam().Profile; }
+
+    // A blank screen in the profile's mode, as the clock's start-up leaves it.
+    void Reopen() {
+        platform::testing::ResetGraphics();
+        StartGraphics(profile());
+    }
+
+    // The screen with the banner of `station` alone.
+    std::vector<std::uint8_t> BannerOf(const StationRecord& station) {
+        Reopen();
+        DrawBanner(profile(), station);
+        return Snapshot();
+    }
+
+    // The screen with one text alone, drawn as `look` says at `point`, centred on it or (as the
+    // start-up leaves the justification) with its top left corner there.
+    std::vector<std::uint8_t> TextAlone(const TextLook& look, ScreenPoint point, const Text& text,
+                                        bool centred = true) {
+        Reopen();
+        if (centred) {
+            SetTextJustify(1, 1);
+        }
+        SetTextStyle(look.Font, 0, look.Size);
+        SetColor(look.Colour);
+        OutTextXY(point.X, point.Y, text);
+        return Snapshot();
+    }
 
     // The pixel value the profile's mode shows a colour number as, as the kernel draws it.
     std::uint8_t ShownColour(std::uint16_t colour) const { return shown_colours_.at(colour); }
+
+    // The pixels of `area` in the current screen that are not black and not `colour`.
+    int InkNotIn(std::uint16_t colour, const PixelBox& area) const {
+        const auto screen = platform::testing::Framebuffer();
+        int others = 0;
+        for (int y = area.Top; y <= area.Bottom; ++y) {
+            for (int x = area.Left; x <= area.Right; ++x) {
+                const std::uint8_t pixel = screen.At(x, y);
+                others += pixel != 0 && pixel != ShownColour(colour) ? 1 : 0;
+            }
+        }
+        return others;
+    }
 
     // Above the band, inside the frame: the title, callsign and class line.
     PixelBox AboveBand() const { return {1, 1, profile().ScreenWidth - 2, profile().Band.Top - 1}; }
@@ -106,8 +155,8 @@ class ClockLoopFixture : public ::testing::Test {
     std::optional<platform::testing::SpeakerScope> speaker_;
 };
 
-inline std::string ProfileName(const ::testing::TestParamInfo<const DisplayProfile*>& row) {
-    return row.param->Name;
+inline std::string BuildName(const ::testing::TestParamInfo<DisplayBuild>& row) {
+    return row.param.Name;
 }
 
 }  // namespace clock_test

@@ -24,19 +24,64 @@ StationRecord MeasuredStation() {
     return station;
 }
 
+// The parts of the measured station that a test leaves out, to find another by what it adds.
+enum StationPart : unsigned { kCallsign = 1, kClass = 2, kComment = 4 };
+
+StationRecord MeasuredStationWithout(unsigned parts) {
+    StationRecord station = MeasuredStation();
+    station.Callsign = (parts & kCallsign) != 0 ? "" : station.Callsign;
+    station.LicenseClass = (parts & kClass) != 0 ? "" : station.LicenseClass;
+    station.Comment = (parts & kComment) != 0 ? "" : station.Comment;
+    return station;
+}
+
 void ExpectCentredOn(const PixelBox& ink, double x, double y, const char* what) {
     ASSERT_FALSE(ink.Empty()) << what << " has no ink";
     EXPECT_NEAR(ink.CentreX(), x, kCentreTolerance) << what;
     EXPECT_NEAR(ink.CentreY(), y, kCentreTolerance) << what;
 }
 
-using BannerTest = ClockDisplayTest;
+// The texts are told apart by where they are, not by their colours, which a table with fewer
+// colours shares between them: each is what its text adds to the banner without it.
+class BannerTest : public ClockDisplayTest {
+  protected:
+    // The pixels of `area` that the banner of `with` has and the banner of `without`, the same
+    // station but for one text, has not; each must show in `colour`.
+    PixelSet TextAdded(const StationRecord& without, const StationRecord& with,
+                       const PixelBox& area, std::uint16_t colour, const char* what) {
+        const auto before = BannerOf(without);
+        const auto after = BannerOf(with);
+        const PixelSet added = ChangedPixels(before, after, area);
+        const auto screen = platform::testing::Framebuffer();
+        int other_colours = 0;
+        for (int y = added.Box().Top; y <= added.Box().Bottom; ++y) {
+            for (int x = added.Box().Left; x <= added.Box().Right; ++x) {
+                other_colours +=
+                    added.Has(x, y) && after[screen.Index(x, y)] != ShownColour(colour) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(other_colours, 0) << what << ": pixels not in its colour";
+        return added;
+    }
+};
+
+// The same pixels of `area` in both sets, or the first that differs.
+void ExpectSamePixels(const PixelSet& drawn, const PixelSet& expected, const PixelBox& area,
+                      const char* what) {
+    for (int y = area.Top; y <= area.Bottom; ++y) {
+        for (int x = area.Left; x <= area.Right; ++x) {
+            ASSERT_EQ(drawn.Has(x, y), expected.Has(x, y)) << what << ", pixel " << x << "," << y;
+        }
+    }
+}
 
 TEST_P(BannerTest, TitleStandsAtItsPointInItsColour) {
-    DrawBanner(profile(), MeasuredStation());
+    // Without the station's texts, the title is all there is above the band.
+    BannerOf(MeasuredStationWithout(kCallsign | kClass | kComment));
     const TextLook& title = profile().Title;
-    const PixelBox ink = InkOf(ShownColour(title.Colour), AboveBand());
+    const PixelBox ink = AnyInk(AboveBand());
     ASSERT_FALSE(ink.Empty());
+    EXPECT_EQ(InkNotIn(title.Colour, AboveBand()), 0);
     if (profile().CentreTitle) {
         ExpectCentredOn(ink, title.Point.X, title.Point.Y, "title");
     } else {
@@ -47,21 +92,24 @@ TEST_P(BannerTest, TitleStandsAtItsPointInItsColour) {
 }
 
 TEST_P(BannerTest, TextsAreCentredOnTheirPointsInTheirColours) {
-    DrawBanner(profile(), MeasuredStation());
     const DisplayProfile& shown = profile();
-    ExpectCentredOn(InkOf(ShownColour(shown.Callsign.Colour), AboveBand()), shown.Callsign.Point.X,
-                    shown.Callsign.Point.Y, "callsign");
-    ExpectCentredOn(InkOf(ShownColour(shown.ClassLine.Colour), AboveBand()),
-                    shown.ClassLine.Point.X, shown.ClassLine.Point.Y, "class line");
-    // The comment stands inside the band's outline.
-    const PixelBox comment = InkOf(ShownColour(shown.Comment.Colour), BandInterior());
-    ExpectCentredOn(comment, shown.Comment.Point.X, shown.Comment.Point.Y, "comment");
-    EXPECT_EQ(AnyInk(BandInterior()).Top, comment.Top);
-    EXPECT_EQ(AnyInk(BandInterior()).Bottom, comment.Bottom);
+    const PixelSet callsign = TextAdded(MeasuredStationWithout(kCallsign), MeasuredStation(),
+                                        AboveBand(), shown.Callsign.Colour, "callsign");
+    ExpectCentredOn(callsign.Box(), shown.Callsign.Point.X, shown.Callsign.Point.Y, "callsign");
+    const PixelSet class_line =
+        TextAdded(MeasuredStationWithout(kCallsign | kClass), MeasuredStationWithout(kCallsign),
+                  AboveBand(), shown.ClassLine.Colour, "class line");
+    ExpectCentredOn(class_line.Box(), shown.ClassLine.Point.X, shown.ClassLine.Point.Y,
+                    "class line");
+    // The comment stands inside the band's outline, and nothing else does.
+    const PixelSet comment = TextAdded(MeasuredStationWithout(kComment), MeasuredStation(),
+                                       BandInterior(), shown.Comment.Colour, "comment");
+    ExpectCentredOn(comment.Box(), shown.Comment.Point.X, shown.Comment.Point.Y, "comment");
+    EXPECT_EQ(AnyInk(BandInterior()), comment.Box());
 }
 
 TEST_P(BannerTest, BandAndFrameAreOutlinesInTheirColours) {
-    DrawBanner(profile(), MeasuredStation());
+    BannerOf(MeasuredStation());
     const auto screen = platform::testing::Framebuffer();
     const DisplayProfile& shown = profile();
     for (const auto& [rect, colour] :
@@ -79,41 +127,30 @@ TEST_P(BannerTest, BandAndFrameAreOutlinesInTheirColours) {
 }
 
 TEST_P(BannerTest, WithoutClassTheCallsignStandsLowerAndNoClassLineIsDrawn) {
-    StationRecord station = MeasuredStation();
-    station.LicenseClass = "";
-    DrawBanner(profile(), station);
     const DisplayProfile& shown = profile();
-    ExpectCentredOn(InkOf(ShownColour(shown.Callsign.Colour), AboveBand()),
-                    shown.CallsignWithoutClass.X, shown.CallsignWithoutClass.Y, "callsign");
-    // Inside the frame, so a frame of the same colour does not count.
-    EXPECT_TRUE(InkOf(ShownColour(shown.ClassLine.Colour), AboveBand()).Empty());
+    const PixelSet callsign =
+        TextAdded(MeasuredStationWithout(kCallsign | kClass), MeasuredStationWithout(kClass),
+                  AboveBand(), shown.Callsign.Colour, "callsign");
+    ExpectCentredOn(callsign.Box(), shown.CallsignWithoutClass.X, shown.CallsignWithoutClass.Y,
+                    "callsign");
+    // Without the callsign too, the space above the band holds the title alone.
+    const PixelSet title = InkPixels(
+        TextAlone(shown.Title, shown.Title.Point, "AMATEUR RADIO STATION", shown.CentreTitle),
+        AboveBand());
+    ExpectSamePixels(InkPixels(BannerOf(MeasuredStationWithout(kCallsign | kClass)), AboveBand()),
+                     title, AboveBand(), "the banner without callsign and class");
 }
 
 TEST_P(BannerTest, ClassLineReadsTheClassAsALicence) {
-    StationRecord station = MeasuredStation();
+    StationRecord station = MeasuredStationWithout(kCallsign);
     station.LicenseClass = "Amateur Extra";
-    DrawBanner(profile(), station);
-    const std::uint8_t class_colour = ShownColour(profile().ClassLine.Colour);
-    const auto banner = Snapshot();
-
+    const TextLook& look = profile().ClassLine;
+    const PixelSet class_line = TextAdded(MeasuredStationWithout(kCallsign | kClass), station,
+                                          AboveBand(), look.Colour, "class line");
     // The same text drawn by itself on a blank screen covers the same pixels.
-    platform::testing::ResetGraphics();
-    StartGraphics(profile());
-    SetTextJustify(1, 1);
-    SetTextStyle(profile().ClassLine.Font, 0, profile().ClassLine.Size);
-    SetColor(profile().ClassLine.Colour);
-    OutTextXY(profile().ClassLine.Point.X, profile().ClassLine.Point.Y,
-              "(Amateur Extra Class License)");
-    const auto direct = Snapshot();
-    const auto screen = platform::testing::Framebuffer();
-    const PixelBox above = AboveBand();
-    for (int y = above.Top; y <= above.Bottom; ++y) {
-        for (int x = above.Left; x <= above.Right; ++x) {
-            const std::size_t at = screen.Index(x, y);
-            ASSERT_EQ(banner[at] == class_colour, direct[at] == class_colour)
-                << "pixel " << x << "," << y;
-        }
-    }
+    const PixelSet alone =
+        InkPixels(TextAlone(look, look.Point, "(Amateur Extra Class License)"), AboveBand());
+    ExpectSamePixels(class_line, alone, AboveBand(), "the class line drawn alone");
 }
 
 // The VGA table asks for colours 26 and 25 and a callsign size of 14: the screen shows what the
@@ -156,11 +193,13 @@ TEST_P(FaceTest, EachTextIsCentredOnItsPointInItsColour) {
                                 {shown.Date, "", "", "MAY 7 1991"}};
     for (const Element& element : elements) {
         DrawClockFace(shown, element.TimeText, element.WeekdayText, element.DateText);
+        const std::string what =
+            (element.TimeText + element.WeekdayText + element.DateText).ToString();
+        // The text is the face's only ink; its colour is checked, not used to find it.
         const PixelBox ink = AnyInk(FaceArea());
-        EXPECT_EQ(InkOf(ShownColour(element.Look.Colour), FaceArea()).Left, ink.Left);
-        ExpectCentredOn(
-            ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
-            (element.TimeText + element.WeekdayText + element.DateText).ToString().c_str());
+        EXPECT_EQ(InkNotIn(element.Look.Colour, FaceArea()), 0) << what;
+        ExpectCentredOn(ink, face.Left + element.Look.Point.X, face.Top + element.Look.Point.Y,
+                        what.c_str());
         ClearClockFace();
     }
 }
@@ -205,10 +244,8 @@ TEST_P(FaceTest, DrawingTheSameTextsAgainChangesNothing) {
     EXPECT_EQ(Snapshot(), once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, BannerTest,
-                         ::testing::Values(&VgaProfile, &EgaProfile, &CgaProfile), ProfileName);
-INSTANTIATE_TEST_SUITE_P(Profiles, FaceTest,
-                         ::testing::Values(&VgaProfile, &EgaProfile, &CgaProfile), ProfileName);
+INSTANTIATE_TEST_SUITE_P(Builds, BannerTest, ::testing::ValuesIn(kDisplayBuilds), BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, FaceTest, ::testing::ValuesIn(kDisplayBuilds), BuildName);
 
 }  // namespace
 }  // namespace clock_test

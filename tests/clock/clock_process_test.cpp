@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -77,7 +78,7 @@ TEST_P(ClockProcessTest, AStationFileThatIsNoPlainFileIsRefusedAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ClockProcessTest, ::testing::Values("vga", "ega", "cga"),
+INSTANTIATE_TEST_SUITE_P(Builds, ClockProcessTest, ::testing::ValuesIn(kDisplayBuildNames),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              return std::string(row.param);
                          });

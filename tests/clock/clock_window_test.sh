@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs each clock build in a real terminal (a private tmux server) with a real X server (Xvfb):
-# one window appears, with no GL library loaded into the clock; the window's pixels, read back
-# with xwd, are the saved screen scaled, at its first size, after a resize and after being hidden
-# and shown again; the window may not be made smaller than the size that keeps every line; a key
-# typed into it ends the clock with exit code 0, an extended key does too, and the terminal's
-# settings are the same afterwards.
+# Runs each clock build (BIN_DIR/clock-builds.txt) in a real terminal (a private tmux server) with
+# a real X server (Xvfb): one window appears, with no GL library loaded into the clock; the
+# window's pixels, read back with xwd, are the saved screen scaled, at its first size, after a
+# resize and after being hidden and shown again; the saved screen is the framebuffer, the size
+# the build draws headless; the window may not be made smaller than that size made 4:3 by
+# growing its short side, which keeps every line; a key typed into it ends the clock with exit
+# code 0, an extended key does too, and the terminal's settings are the same afterwards.
 # With no session bus named in the environment, the clock does not run dbus-launch to find one.
 # Usage: clock_window_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
+source "$here/../../scripts/clock_builds.bash"
+source "$here/../../scripts/headless_screenshot.bash"
 start_pane_session stnclock-window-test
 
 start_test_display 141 190 "$work/xvfb.log"
@@ -33,6 +36,18 @@ png_size() {
     od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'
 }
 
+# The smallest window that shows a screen of WIDTHxHEIGHT at 4:3 with every pixel: the short side
+# grown, rounded up.
+smallest_window() {
+    local width="${1%x*}" height="${1#*x}"
+    local height_for_width=$(((width * 3 + 3) / 4))
+    if ((height_for_width >= height)); then
+        echo "${width}x$height_for_width"
+    else
+        echo "$(((height * 4 + 2) / 3))x$height"
+    fi
+}
+
 # The face shows minutes, not seconds: a run that stays within one minute keeps one picture, so
 # the window read back during the run and the screen saved at its end must agree.
 wait_for_early_in_a_minute() {
@@ -47,11 +62,16 @@ check_picture() {
         fail "$1: the window $2 is not the saved screen scaled: $(tail -n 3 "$work/check.log")"
 }
 
-# build, key to end it with (xdotool's name), the framebuffer's size, the smallest window
+# build, key to end it with (xdotool's name)
 run_build() {
-    local build="$1" key="$2" size="$3" smallest="$4"
+    local build="$1" key="$2"
     local out="$work/$build"
     mkdir -p "$out"
+    (cd "$work" && headless_screenshot "$out/headless.png" "$bin/stnclock-$build") ||
+        fail "$build: no headless screen"
+    local size smallest
+    size="$(png_size "$out/headless.png")"
+    smallest="$(smallest_window "$size")"
     wait_for_early_in_a_minute
     cat >"$out/run.sh" <<SCRIPT
 cd '$work'
@@ -118,7 +138,11 @@ SCRIPT
         "ended by $key with exit code 0, terminal as before"
 }
 
-run_build vga x 640x480 640x480
-run_build ega F1 640x350 640x480
-run_build cga Right 320x200 320x240
+# A printable key, a function key and a cursor key, in turn.
+keys_to_end=(x F1 Right)
+index=0
+for build in $(clock_builds "$bin"); do
+    run_build "$build" "${keys_to_end[index % ${#keys_to_end[@]}]}"
+    index=$((index + 1))
+done
 echo "PASS"

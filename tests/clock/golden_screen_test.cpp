@@ -7,18 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::Picture;
 using test_support::ReadPng;
 
-class GoldenScreenTest : public ::testing::TestWithParam<const char*> {
+class GoldenScreenTest : public ::testing::TestWithParam<std::string> {
   protected:
     // One run of the script draws every build's screen.
     static void SetUpTestSuite() {
@@ -56,17 +60,20 @@ std::string ReferenceName(std::string screen) {
     return "stnclock-" + screen + ".png";
 }
 
+// A build added to the list without its picture fails here first, saying how to make it.
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
     const std::string name = ReferenceName(GetParam());
-    const Picture drawn =
-        ReadPng((*shots_ / (std::string("stnclock-") + GetParam() + ".png")).string());
-    const Picture reference =
-        ReadPng(std::string(std::getenv("STN_SOURCE_DIR")) + "/docs/screenshots/" + name);
+    const std::string committed = "docs/screenshots/" + name;
+    const fs::path reference_path = fs::path(std::getenv("STN_SOURCE_DIR")) / committed;
+    ASSERT_TRUE(fs::exists(reference_path))
+        << committed << " is missing: scripts/screenshots.sh makes it; commit it with the build";
+    const Picture drawn = ReadPng((*shots_ / ("stnclock-" + GetParam() + ".png")).string());
+    const Picture reference = ReadPng(reference_path.string());
     // Every program must end by the script's SIGTERM: an abort or a sanitizer's report at its exit
     // fails the run even when the picture was written.
     ASSERT_EQ(script_->ExitCode, 0) << "the script said:\n" << script_->Output;
     ASSERT_FALSE(drawn.Pixels.empty()) << "no screen drawn; the script said:\n" << script_->Output;
-    ASSERT_FALSE(reference.Pixels.empty()) << "no reference picture docs/screenshots/" << name;
+    ASSERT_FALSE(reference.Pixels.empty()) << "unreadable reference picture " << committed;
     ASSERT_EQ(drawn.Width, reference.Width);
     ASSERT_EQ(drawn.Height, reference.Height);
 
@@ -83,23 +90,30 @@ TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
                             << "; if the change is intended, run scripts/screenshots.sh";
 }
 
-const auto kPictureName = [](const ::testing::TestParamInfo<const char*>& row) {
+// Each build's screens of one kind: "vga" with no ending, "vga-ident-due" with "-ident-due".
+std::vector<std::string> ScreensEnding(const std::vector<std::string>& endings) {
+    std::vector<std::string> screens;
+    for (const char* build : kDisplayBuildNames) {
+        for (const std::string& ending : endings) {
+            screens.push_back(build + ending);
+        }
+    }
+    return screens;
+}
+
+const auto kPictureName = [](const ::testing::TestParamInfo<std::string>& row) {
     std::string name = row.param;
     std::erase(name, '-');
     return name;
 };
 
-INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::Values("vga", "ega", "cga"),
+INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(ScreensEnding({""})),
                          kPictureName);
 INSTANTIATE_TEST_SUITE_P(IdentTimer, GoldenScreenTest,
-                         ::testing::Values("vga-ident-counting", "vga-ident-due",
-                                           "ega-ident-counting", "ega-ident-due",
-                                           "cga-ident-counting", "cga-ident-due"),
+                         ::testing::ValuesIn(ScreensEnding({"-ident-counting", "-ident-due"})),
                          kPictureName);
 INSTANTIATE_TEST_SUITE_P(Rig, GoldenScreenTest,
-                         ::testing::Values("vga-rig-on-air", "vga-rig-receiving", "ega-rig-on-air",
-                                           "ega-rig-receiving", "cga-rig-on-air",
-                                           "cga-rig-receiving"),
+                         ::testing::ValuesIn(ScreensEnding({"-rig-on-air", "-rig-receiving"})),
                          kPictureName);
 
 }  // namespace

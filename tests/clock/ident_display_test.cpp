@@ -123,8 +123,7 @@ TEST_P(IdentPlaceTest, ANewCountChangesOnlyTheArea) {
     EXPECT_GT(changed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, IdentPlaceTest,
-                         ::testing::Values(&VgaProfile, &EgaProfile, &CgaProfile), ProfileName);
+INSTANTIATE_TEST_SUITE_P(Builds, IdentPlaceTest, ::testing::ValuesIn(kDisplayBuilds), BuildName);
 
 // ---- The timer through the clock loop, on the test clock ----
 

@@ -109,8 +109,7 @@ TEST_P(RigPlaceTest, WidestTextsFitTheirAreasInTheirColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RigPlaceTest,
-                         ::testing::Values(&VgaProfile, &EgaProfile, &CgaProfile), ProfileName);
+INSTANTIATE_TEST_SUITE_P(Builds, RigPlaceTest, ::testing::ValuesIn(kDisplayBuilds), BuildName);
 
 // ---- What each state of the rig shows ----
 

@@ -1,7 +1,8 @@
 // A small program on the real console for the terminal tests: it writes coloured text and code
 // page 437 characters, then reads keys and writes their codes until Enter, and ends as its argument
 // says: "return" from main, "exit" through ExitProgram(3), "break" waiting with break checking on,
-// "busy" sleeping without waiting for input (as while a tune plays) instead of reading keys.
+// "busy" sleeping without waiting for input (as a program blocked outside its waits) instead of
+// reading keys.
 
 #include <chrono>
 #include <string>

@@ -153,7 +153,8 @@ using test_support::PrintTo;
 class SaveEndingTest : public SaveFaultTest, public ::testing::WithParamInterface<Ending> {};
 
 // Ends the save just before each of its calls in turn, until a run gets through them all. Only
-// SIGKILL may leave the temporary file behind.
+// SIGKILL may leave the temporary file behind. A signal the tool catches is acted on once the save
+// is done, so it always leaves the new file; one it does not catch ends it where it stands.
 TEST_P(SaveEndingTest, AnEndingAtAnyCallLeavesTheOldOrTheNewFileWhole) {
     const Ending& ending = GetParam();
     const bool killed = ending.Signal == SIGKILL;
@@ -179,6 +180,9 @@ TEST_P(SaveEndingTest, AnEndingAtAnyCallLeavesTheOldOrTheNewFileWhole) {
         const bool ended = run.Signal != 0 || run.ExitCode == 128 + ending.Signal;
         if (ended) {
             EXPECT_EQ(run.Signal, ending.Caught ? 0 : ending.Signal);
+            if (ending.Caught) {
+                EXPECT_EQ(bytes, kNewBytes) << "a caught signal cut the save short";
+            }
             if (!killed) {
                 EXPECT_THAT(FolderEntries(), ElementsAre(kStationFile));
             }
@@ -190,7 +194,7 @@ TEST_P(SaveEndingTest, AnEndingAtAnyCallLeavesTheOldOrTheNewFileWhole) {
         break;
     }
     EXPECT_LT(call, kMostCalls) << "the save was ended at every call";
-    EXPECT_TRUE(saw_old) << "no ending came before the new file was in place";
+    EXPECT_TRUE(saw_old || ending.Caught) << "no ending came before the new file was in place";
     EXPECT_TRUE(saw_new);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -23,7 +25,7 @@ struct Request {
     const char* FirstLine;  // "%s" stands for the program's name
 };
 
-class ProgramInfoTest : public ::testing::TestWithParam<const char*> {
+class ProgramInfoTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         const char* bin_dir = std::getenv("STN_BIN_DIR");
@@ -88,10 +90,33 @@ TEST_P(ProgramInfoTest, NearMissesKeepTheirOldMeaning) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramInfoTest,
-                         ::testing::Values("stnclock-vga", "stnclock-ega", "stnclock-cga",
-                                           "stnprep"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
+// The setup's help names the programs that read what it writes: every clock build.
+TEST(SetupHelpTest, NamesEveryClockBuild) {
+    const char* bin_dir = std::getenv("STN_BIN_DIR");
+    ASSERT_NE(bin_dir, nullptr);
+    const ShellRun result =
+        RunShell("exec '" + (fs::path(bin_dir) / "stnprep").string() + "' --help");
+    ASSERT_EQ(result.ExitCode, 0);
+    for (const char* build : kDisplayBuildNames) {
+        EXPECT_NE(result.Output.find(std::string("stnclock-") + build), std::string::npos)
+            << build << " is not in:\n"
+            << result.Output;
+    }
+}
+
+// Every clock build and the setup.
+std::vector<std::string> InstalledPrograms() {
+    std::vector<std::string> programs;
+    programs.reserve(kDisplayBuildNames.size() + 1);
+    for (const char* build : kDisplayBuildNames) {
+        programs.push_back(std::string("stnclock-") + build);
+    }
+    programs.emplace_back("stnprep");
+    return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramInfoTest, ::testing::ValuesIn(InstalledPrograms()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
                              std::string name = row.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
