@@ -65,7 +65,7 @@ wait_for_last_frame() {
         tail -n 1 "$work/trace" 2>/dev/null | grep -Eq -- "$1" && return 0
         sleep 0.05
     done
-    fail "the clock never showed /$1/: $(tail -n 3 "$work/trace" 2>/dev/null)"
+    fail "the clock never showed /$1/: $(tail -n 3 "$work/trace" | cat -A 2>/dev/null)"
 }
 
 # Types q and expects the clock to end with exit code 0 within five seconds.
@@ -120,6 +120,7 @@ set_time() {
     echo "2026-01-05 $1" >"$work/faketime"
 }
 set_time 09:05:10
+dummy_rig T 0
 start_clock LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE=/dev/null --ident=2
