@@ -8,7 +8,7 @@
 #   wait_for_frame PATTERN
 #       waits until a line of the trace matches the extended regular expression; fails with a
 #       message when none does within ten seconds.
-#   wait_for_last_frame PATTERN
+#   wait_for_newest_frame PATTERN
 #       the same for the newest line of the trace
 #   end_headless
 #       ends the program with SIGTERM through its exit path, which writes STN_SCREENSHOT when it
@@ -30,7 +30,7 @@ wait_for_frame() {
     return 1
 }
 
-wait_for_last_frame() {
+wait_for_newest_frame() {
     for _ in $(seq 200); do
         tail -n 1 "$headless_trace" 2>/dev/null | grep -Eq -- "$1" && return 0
         sleep 0.05

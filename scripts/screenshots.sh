@@ -64,17 +64,25 @@ ident_screenshot() {
     return "$status"
 }
 
-for build in $builds; do
-    for state in counting due; do
-        shot="$out/stnclock-$build-ident-$state.png"
-        for attempt in 1 2 3; do
-            rm -f "$shot"
-            (cd "$work" && ident_screenshot "$shot" "$build" "$state") && [[ -s "$shot" ]] && break
-            [[ $attempt -lt 3 ]] || { echo "no $state screenshot for $build" >&2; exit 1; }
+# Usage: each_build_screenshot KIND STATE... : KIND_screenshot for each build and STATE, into
+# stnclock-BUILD-KIND-STATE.png, tried up to three times.
+each_build_screenshot() {
+    local kind=$1 build state shot attempt
+    shift
+    for build in $builds; do
+        for state in "$@"; do
+            shot="$out/stnclock-$build-$kind-$state.png"
+            for attempt in 1 2 3; do
+                rm -f "$shot"
+                (cd "$work" && "${kind}_screenshot" "$shot" "$build" "$state") && [[ -s "$shot" ]] &&
+                    break
+                [[ $attempt -lt 3 ]] || { echo "no $kind $state screenshot for $build" >&2; exit 1; }
+            done
+            echo "wrote $shot"
         done
-        echo "wrote $shot"
     done
-done
+}
+each_build_screenshot ident counting due
 
 # The rig's pictures, on the frozen clock as the timer's.
 source "$root/scripts/dummy_rig.bash"
@@ -95,23 +103,13 @@ rig_screenshot() {
     wait_for_frame 'ON THE AIR 14.074 MHz USB$' || status=1
     if [[ $status -eq 0 && $state == receiving ]]; then
         dummy_rig T 0
-        wait_for_last_frame ' am$' || status=1
+        wait_for_newest_frame ' am$' || status=1
     fi
     end_headless || ended=$?
     [[ $ended -eq 143 ]] || { echo "stnclock-$build ended with exit code $ended" >&2; status=1; }
     return "$status"
 }
 
-for build in $builds; do
-    for state in on-air receiving; do
-        shot="$out/stnclock-$build-rig-$state.png"
-        for attempt in 1 2 3; do
-            rm -f "$shot"
-            (cd "$work" && rig_screenshot "$shot" "$build" "$state") && [[ -s "$shot" ]] && break
-            [[ $attempt -lt 3 ]] || { echo "no $state screenshot for $build" >&2; exit 1; }
-        done
-        echo "wrote $shot"
-    done
-done
+each_build_screenshot rig on-air receiving
 # The receiving pictures are the plain clock's, which the folder holds already.
 [[ "$(cd "$out" && pwd)" != "$root/docs/screenshots" ]] || rm -f "$out"/stnclock-*-rig-receiving.png

@@ -13,6 +13,7 @@ faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../process_test.bash"
 source "$here/../../scripts/dummy_rig.bash"
+source "$here/../../scripts/headless_screenshot.bash"
 [[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
 work="$(mktemp -d)"
 clock_pid=""
@@ -49,6 +50,7 @@ start_clock() {
         environment+=("$1")
         shift
     done
+    headless_trace="$work/trace"
     rm -f "$work/trace" "$work/keys" "$work/rc"
     mkfifo "$work/keys"
     (cd "$work" && exec env SDL_VIDEODRIVER=dummy STN_TRACE_FRAMES="$work/trace" "${environment[@]}" \
@@ -60,12 +62,7 @@ start_clock() {
 
 # Waits until the newest line of the frame trace matches the extended regular expression.
 wait_for_last_frame() {
-    local _
-    for _ in $(seq 200); do
-        tail -n 1 "$work/trace" 2>/dev/null | grep -Eq -- "$1" && return 0
-        sleep 0.05
-    done
-    fail "the clock never showed /$1/: $(tail -n 3 "$work/trace" | cat -A 2>/dev/null)"
+    wait_for_newest_frame "$1" || fail "the clock did not show it"
 }
 
 # Types q and expects the clock to end with exit code 0 within five seconds.
