@@ -38,7 +38,8 @@ RigView ViewRig(const platform::RigState& state) {
         case platform::RigLink::Receiving:
             break;
         case platform::RigLink::Transmitting:
-            return {RigMark::OnTheAir, state.FrequencyHz > 0 ? FrequencyText(state.FrequencyHz) : "",
+            return {RigMark::OnTheAir,
+                    state.FrequencyHz > 0 ? FrequencyText(state.FrequencyHz) : "",
                     Text(state.Mode)};
     }
     return {};

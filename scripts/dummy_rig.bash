@@ -1,14 +1,15 @@
 # Sourced by the scripts that need a rig: Hamlib's dummy rig served by a real rigctld on a free
 # loopback port, whose push-to-talk, frequency and mode rigctl sets (-P RIG: without it the dummy
 # has no push-to-talk to set or read).
-#   start_dummy_rig [PORT]   starts it (on PORT, or on a free one) and waits until it answers;
+#   start_dummy_rig PORT|any starts it (on PORT, or on a free one) and waits until it answers;
 #                            sets dummy_rig_port and dummy_rig_pid
 #   dummy_rig COMMAND...     one rigctl command to it ("T 1", "F 14074000")
 #   stop_dummy_rig           kills it and waits for it
 start_dummy_rig() {
-    local port attempt _
-    for attempt in 1 2 3 4 5; do
-        port=${1:-$((20000 + RANDOM % 40000))}
+    local wanted=$1 port _
+    for _ in 1 2 3 4 5; do
+        port=$wanted
+        [[ $wanted != any ]] || port=$((20000 + RANDOM % 40000))
         rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" </dev/null >/dev/null 2>&1 &
         dummy_rig_pid=$!
         dummy_rig_port=$port
@@ -19,9 +20,9 @@ start_dummy_rig() {
             sleep 0.05
         done
         stop_dummy_rig
-        [[ -z "${1:-}" ]] || break
+        [[ $wanted == any ]] || break
     done
-    echo "no rigctld could be started${1:+ on port $1}" >&2
+    echo "no rigctld could be started on port $wanted" >&2
     return 1
 }
 

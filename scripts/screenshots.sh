@@ -86,7 +86,7 @@ each_build_screenshot ident counting due
 
 # The rig's pictures, on the frozen clock as the timer's.
 source "$root/scripts/dummy_rig.bash"
-start_dummy_rig
+start_dummy_rig any
 trap 'stop_dummy_rig; rm -rf "$work"' EXIT
 dummy_rig F 14074000
 dummy_rig M USB 2400

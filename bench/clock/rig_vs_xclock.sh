@@ -23,7 +23,7 @@ trap 'stop_dummy_rig; end_bench_session' EXIT
 clock="$bin/stnclock-$build"
 
 start_xvfb 591 640 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
-start_dummy_rig || exit 1
+start_dummy_rig any || exit 1
 cd "$work"
 machine_line
 echo "build: stnclock-$build; X server: Xvfb 1280x1024x24, no window manager; rig: rigctld -m 1 on 127.0.0.1"

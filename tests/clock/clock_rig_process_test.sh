@@ -35,12 +35,13 @@ for bad in --rig=127.0.0.1:0 --rig-model=1 "--rig=localhost --rig-model=1 --rig-
         </dev/null >"$work/bad.out" 2>"$work/bad.err") || status=$?
     [[ $status -eq 2 ]] || fail "$bad ended with $status, not 2"
     [[ ! -s "$work/bad.out" && ! -e "$work/bad.png" ]] || fail "$bad drew: $(cat "$work/bad.out")"
-    [[ "$(wc -l <"$work/bad.err")" -eq 1 ]] && grep -q -- '--rig' "$work/bad.err" ||
+    if [[ "$(wc -l <"$work/bad.err")" -ne 1 ]] || ! grep -q -- '--rig' "$work/bad.err"; then
         fail "$bad said: $(cat "$work/bad.err")"
+    fi
 done
 echo "bad rig options: one line, exit code 2, nothing drawn"
 
-start_dummy_rig || fail "no rigctld"
+start_dummy_rig any || fail "no rigctld"
 port=$dummy_rig_port
 
 # Usage: start_clock [NAME=VALUE...] [ARGUMENT...]   (the environment first)

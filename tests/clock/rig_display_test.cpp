@@ -127,16 +127,19 @@ TEST_P(RigViewTest, ShowsTheMarkWithFrequencyAndModeOnlyWhileTransmitting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RigViewTest,
-    ::testing::Values(
-        ViewCase{"Receiving", {RigLink::Receiving, 14074000, "USB"}, ""},
-        ViewCase{"Unknown", {RigLink::Unknown, 0, ""}, "RIG ?"},
-        ViewCase{"OnTwentyMetres", {RigLink::Transmitting, 14074000, "USB"},
-                 "ON THE AIR 14.074 MHz USB"},
-        ViewCase{"KilohertzWithLeadingZeros", {RigLink::Transmitting, 7005900, "CW"},
-                 "ON THE AIR 7.005 MHz CW"},
-        ViewCase{"WholeMegahertz", {RigLink::Transmitting, 145000000, "FM"},
-                 "ON THE AIR 145.000 MHz FM"},
-        ViewCase{"FrequencyAndModeUnknown", {RigLink::Transmitting, 0, ""}, "ON THE AIR"}),
+    ::testing::Values(ViewCase{"Receiving", {RigLink::Receiving, 14074000, "USB"}, ""},
+                      ViewCase{"Unknown", {RigLink::Unknown, 0, ""}, "RIG ?"},
+                      ViewCase{"OnTwentyMetres",
+                               {RigLink::Transmitting, 14074000, "USB"},
+                               "ON THE AIR 14.074 MHz USB"},
+                      ViewCase{"KilohertzWithLeadingZeros",
+                               {RigLink::Transmitting, 7005900, "CW"},
+                               "ON THE AIR 7.005 MHz CW"},
+                      ViewCase{"WholeMegahertz",
+                               {RigLink::Transmitting, 145000000, "FM"},
+                               "ON THE AIR 145.000 MHz FM"},
+                      ViewCase{
+                          "FrequencyAndModeUnknown", {RigLink::Transmitting, 0, ""}, "ON THE AIR"}),
     RowName());
 
 // ---- The rig options among the clock's others ----
@@ -180,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "--rig-speed=38400 0730 --ident=5",
                        "", "/dev/serial/by-id/usb-Rig_CAT-if00", ""},
         RigCommandCase{"RefusedValue", "MT --rig=host:0", "the port is a number", "", ""},
-        RigCommandCase{"TwoWays", "--rig=host --rig-model=1 --rig-device=/dev/ttyUSB0",
-                       "two ways", "", ""},
+        RigCommandCase{"TwoWays", "--rig=host --rig-model=1 --rig-device=/dev/ttyUSB0", "two ways",
+                       "", ""},
         RigCommandCase{"ModelHamlibDoesNotKnow", "--rig-model=999999 --rig-device=/dev/ttyUSB0",
                        "Hamlib knows no such rig model", "", ""}),
     RowName());
