@@ -196,9 +196,9 @@ bool IsTimerKey(std::uint8_t code) {
 }
 
 // Sleeps until a key waits or the next whole second after the pass that read `pass_reading`, the
-// local time. The timer's keys are taken and acted on at
-// once, and so is news of the rig, which draws only the areas it changes; true when another key
-// waits: it ends the display, and is left for EndClockDisplay.
+// local time. The timer's keys are taken and acted on at once, and so is news of the rig, which
+// draws only the areas it changes; true when another key waits: it ends the display, and is left
+// for EndClockDisplay.
 bool DisplayEndKeyWaits(const ClockReading& pass_reading, ShownTexts& shown) {
     for (;;) {
         if (!KeyPressed()) {
