@@ -24,7 +24,10 @@ cleanup() {
 }
 trap cleanup EXIT
 cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# The sanitized build takes the preloaded fake clock; and only the slow unwinder sees through
+# Hamlib, which has no frame pointers, to the open that tests/leak_suppressions.txt names for the
+# memory Hamlib keeps at each reconnection.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:fast_unwind_on_malloc=0"
 
 # Bad rig options: one line naming the option on the standard error, exit code 2, nothing drawn.
 for bad in --rig=127.0.0.1:0 --rig-model=1 "--rig=localhost --rig-model=1 --rig-device=/dev/null" \
@@ -74,7 +77,7 @@ end_clock_by_key() {
     timeout 5 tail --pid="$clock_pid" -f /dev/null || fail "a key did not end the clock: $1"
     wait "$clock_pid" || status=$?
     clock_pid=""
-    [[ $status -eq 0 ]] || fail "the key ended the clock with $status: $1"
+    [[ $status -eq 0 ]] || fail "the key ended the clock with $status: $1: $(head -c 3000 "$work/stderr")"
 }
 
 # Push-to-talk on and off, twice.
