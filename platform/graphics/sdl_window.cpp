@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/control_codes.h"
 #include "platform/graphics/display.h"
@@ -167,7 +168,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
             // Rounded up, so a short wait still sleeps rather than polls.
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timeout);
             if (x_wait_.OnX()) {
-                x_wait_.Sleep(wait);
+                x_wait_.Sleep(wait, also_watched_);
                 HandleWaitingEvents();
             } else {
                 SDL_Event event;
@@ -185,13 +186,15 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     void Flush() override { Present(); }
 
-    // Elsewhere than on X, an event of no meaning to the window ends its wait; SDL's queue takes
-    // events from any thread.
+    // On X the window's own sleep is on files.
+    bool WatchAlso(const std::vector<int>& fds) override {
+        also_watched_ = fds;
+        return x_wait_.OnX();
+    }
+
+    // An event of no meaning to the window ends its wait; SDL's queue takes events from any
+    // thread. On X nothing calls it: the window watches the console's files itself.
     void Wake() override {
-        if (x_wait_.OnX()) {
-            x_wait_.Wake();
-            return;
-        }
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
         SDL_PushEvent(&wake);
@@ -360,6 +363,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     std::unique_ptr<SDL_Window, WindowCloser> window_;
     FirstPictureExposes exposes_;
     XConnectionWait x_wait_;
+    std::vector<int> also_watched_;  // the console's files, for the next wait
     std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
     std::optional<Layout> layout_;

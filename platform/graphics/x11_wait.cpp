@@ -2,12 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 
 namespace platform::graphics {
@@ -24,42 +21,16 @@ int XConnectionFd(SDL_Window* window) {
 
 }  // namespace
 
-XConnectionWait::XConnectionWait(SDL_Window* window) {
-    const int fd = XConnectionFd(window);
-    int ends[2] = {-1, -1};
-    if (fd < 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;
-    }
-    connection_fd_ = fd;
-    wake_read_fd_ = ends[0];
-    wake_write_fd_ = ends[1];
-}
+XConnectionWait::XConnectionWait(SDL_Window* window) : connection_fd_(XConnectionFd(window)) {}
 
-XConnectionWait::~XConnectionWait() {
-    for (const int fd : {wake_read_fd_, wake_write_fd_}) {
-        if (fd >= 0) {
-            close(fd);
-        }
+void XConnectionWait::Sleep(std::chrono::milliseconds timeout, const std::vector<int>& also) const {
+    std::vector<pollfd> watched{pollfd{connection_fd_, POLLIN, 0}};
+    for (const int fd : also) {
+        watched.push_back(pollfd{fd, POLLIN, 0});
     }
-}
-
-void XConnectionWait::Sleep(std::chrono::milliseconds timeout) {
-    std::array<pollfd, 2> watched{pollfd{connection_fd_, POLLIN, 0},
-                                  pollfd{wake_read_fd_, POLLIN, 0}};
     const auto timeout_ms = std::clamp<long long>(timeout.count(), 0, INT_MAX);
-    // A signal ends the sleep early; the caller's wait looks again.
-    if (poll(watched.data(), watched.size(), static_cast<int>(timeout_ms)) > 0 &&
-        watched[1].revents != 0) {
-        std::array<char, 16> bytes{};
-        while (read(wake_read_fd_, bytes.data(), bytes.size()) > 0) {
-        }
-    }
-}
-
-void XConnectionWait::Wake() {
-    const char byte = 1;
-    // A full pipe already holds a wake-up.
-    [[maybe_unused]] const ssize_t written = write(wake_write_fd_, &byte, 1);
+    // A signal ends the sleep early too; the caller's wait looks again.
+    poll(watched.data(), watched.size(), static_cast<int>(timeout_ms));
 }
 
 }  // namespace platform::graphics

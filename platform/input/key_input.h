@@ -40,6 +40,9 @@ class WindowKeySource : public KeySource {
   public:
     // Ends a sleeping WaitForKeys early. Called from another thread.
     virtual void Wake() = 0;
+    // Whether the window's next WaitForKeys also ends as soon as one of `fds` can be read,
+    // leaving it unread; when it cannot, a helper thread watches them and calls Wake.
+    virtual bool WatchAlso(const std::vector<int>& /*fds*/) { return false; }
 };
 
 // Keystrokes as the programs read them.

@@ -36,9 +36,16 @@ ConsoleWatch& Watch() {
 
 void WaitWithWindow(std::chrono::nanoseconds timeout) {
     console_key_source->WaitBegins();
-    Watch().Start(console_key_source->WatchedFds(), *window_key_source);
+    std::vector<int> fds = console_key_source->WatchedFds();
+    // A window that sleeps on files itself watches the console's too, with no thread between.
+    const bool watched_by_window = window_key_source->WatchAlso(fds);
+    if (!watched_by_window) {
+        Watch().Start(std::move(fds), *window_key_source);
+    }
     window_key_source->WaitForKeys(timeout);
-    Watch().Stop();
+    if (!watched_by_window) {
+        Watch().Stop();
+    }
     // The launching terminal's keys, and a signal's wake-up, that arrived meanwhile.
     console_key_source->WaitForKeys(std::chrono::nanoseconds::zero());
     console_key_source->WaitEnded();
