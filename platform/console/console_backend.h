@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/console/screen_model.h"
+#include "platform/console/terminal_canvas.h"
 #include "platform/input/key_queue.h"
 
 namespace platform {
@@ -32,6 +34,11 @@ class ConsoleBackend {
     // What becomes readable when keys or a signal's wake-up arrive, for a watch from another
     // thread while a window's wait sleeps.
     virtual std::vector<int> WatchedFds() { return {}; }
+    // The terminal this backend drives, as it would lend it; none for a stream or the test
+    // script.
+    virtual std::optional<TerminalFacts> Lendable() const { return std::nullopt; }
+    // Lends the terminal to `painter` (nullptr takes it back); false when there is none to lend.
+    virtual bool Lend(TerminalPainter*) { return false; }
 };
 
 // The model every backend shows.

@@ -1,4 +1,6 @@
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -6,7 +8,9 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
+#include "platform/console/terminal_answers.h"
 #include "platform/console/terminal_size.h"
 #include "platform/input/cp437.h"
 #include "platform/input/key_decoding.h"
@@ -25,6 +30,52 @@ namespace {
 
 // The adapter's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+// How long the terminal may take to answer what it can show, before the terminal is lent: long
+// enough for a slow network link, short enough not to be noticed at start.
+constexpr int kAnswerWait_ms = 400;
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The colours a picture may use, from the description and what the user's session says.
+int ColourDepth(int described_colours) {
+    const std::string_view direct = Environment("COLORTERM");
+    if (direct == "truecolor" || direct == "24bit") {
+        return kDirectColours;
+    }
+    if (described_colours >= 256) {
+        return 256;
+    }
+    // The Linux console describes 8, and shows the other 8 as bold.
+    if (described_colours >= 16 || StartsWith(Environment("TERM"), "linux")) {
+        return 16;
+    }
+    return described_colours >= 8 ? 8 : 0;
+}
+
+// Which block characters the terminal's font holds. The Linux console's font holds code page
+// 437's half blocks; the terminals named draw the sextants themselves; others have quadrants in
+// every font that has Unicode's block elements.
+BlockCharacters BlocksOf(bool utf8) {
+    const std::string_view term = Environment("TERM");
+    if (!utf8) {
+        return BlockCharacters::Ascii;
+    }
+    if (StartsWith(term, "linux")) {
+        return BlockCharacters::HalfBlocks;
+    }
+    if (StartsWith(term, "foot") || StartsWith(term, "xterm-kitty") ||
+        StartsWith(term, "wezterm")) {
+        return BlockCharacters::Sextants;
+    }
+    return BlockCharacters::Quadrants;
+}
 
 // The terminal's string as its description holds it, padding marks and parameters included: what
 // a key sends, or what WithParameters fills in.
@@ -64,19 +115,6 @@ std::string WithParameters(const std::string& capability, int first, int second 
         return {};
     }
     return Padded(tiparm(capability.c_str(), first, second));
-}
-
-void AppendUtf8(char32_t character, std::string& out) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
 }
 
 // The terminal's own strings for the keys, as its description gives them.
@@ -119,7 +157,7 @@ std::vector<TerminalKeyDecoder::Sequence> DescribedKeySequences() {
     return sequences;
 }
 
-class TerminalConsole final : public ConsoleBackend {
+class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
   public:
     TerminalConsole(bool utf8, std::vector<TerminalKeyDecoder::Sequence> key_sequences)
         : utf8_(utf8), keys_(isatty(STDIN_FILENO) == 1, std::move(key_sequences), utf8) {}
@@ -143,8 +181,14 @@ class TerminalConsole final : public ConsoleBackend {
         keypad_on_ = Capability("smkx");
         keypad_off_ = Capability("rmkx");
         colours_ = tigetnum("colors");
+        foreground_ = RawCapability("setaf");
+        background_ = RawCapability("setab");
+        bold_ = Capability("bold");
+        facts_.Colours = ColourDepth(colours_);
+        facts_.Blocks = BlocksOf(utf8_);
         // Writing the bottom right cell scrolls a terminal that wraps at once.
         bottom_right_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+        facts_.BottomRightScrolls = bottom_right_scrolls_;
         DescribeAttributes();
         QuerySize();
         return true;
@@ -164,6 +208,10 @@ class TerminalConsole final : public ConsoleBackend {
     void Show() override {
         if (!TerminalHeld()) {
             return;  // stopped, or sent to the background: the redraw on taking it again shows all
+        }
+        if (painter_ != nullptr) {
+            ShowPainted();
+            return;
         }
         std::string out = Screen().TakeCleared() ? ClearWholeTerminal() : std::string();
         out += DrawChangedCells();
@@ -203,6 +251,9 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void GiveBack() override {
+        if (painter_ != nullptr && TerminalHeld()) {
+            Lend(nullptr);  // what the program wrote last is shown, not its picture
+        }
         Show();
         if (!TerminalHeld()) {
             return;  // given back when the program was stopped, and not taken again
@@ -221,7 +272,117 @@ class TerminalConsole final : public ConsoleBackend {
 
     std::vector<int> WatchedFds() override { return keys_.WatchedFds(); }
 
+    std::optional<TerminalFacts> Lendable() const override {
+        if (!TerminalHeld()) {
+            return std::nullopt;
+        }
+        return Facts();
+    }
+
+    bool Lend(TerminalPainter* painter) override {
+        if (painter != nullptr && !TerminalHeld()) {
+            return false;
+        }
+        if (painter != nullptr && !asked_) {
+            AskTerminal();
+        }
+        painter_ = painter;
+        if (painter_ != nullptr) {
+            const std::string cleared = ClearWholeTerminal() + hide_cursor_;
+            WriteAll(cleared);
+            paint_whole_ = true;
+            UpdateSignalResetSequence(FreshRow());
+            return true;
+        }
+        // Back to the console's own screen: every cell of it is drawn again.
+        drawn_ = true;
+        const std::string cleared = ClearWholeTerminal() + show_cursor_;
+        WriteAll(cleared);
+        Show();
+        UpdateSignalResetSequence(FreshRow());
+        return true;
+    }
+
+    TerminalFacts Facts() const override {
+        TerminalFacts facts = facts_;
+        facts.Rows = rows_;
+        facts.Columns = columns_;
+        facts.PixelWidth = cell_pixel_width_ * columns_;
+        facts.PixelHeight = cell_pixel_height_ * rows_;
+        return facts;
+    }
+
+    std::string CursorTo(int row, int column) const override {
+        return WithParameters(cursor_address_, row, column);
+    }
+
+    std::string Colours(TerminalRgb ink, TerminalRgb paper) const override {
+        if (facts_.Colours == kDirectColours) {
+            return "\x1b[38;2;" + std::to_string(ink.Red) + ';' + std::to_string(ink.Green) + ';' +
+                   std::to_string(ink.Blue) + ";48;2;" + std::to_string(paper.Red) + ';' +
+                   std::to_string(paper.Green) + ';' + std::to_string(paper.Blue) + 'm';
+        }
+        if (facts_.Colours == 256) {
+            return WithParameters(foreground_, NearestIndexedColour(ink)) +
+                   WithParameters(background_, NearestIndexedColour(paper));
+        }
+        const int ink_colour = NearestStandardColour(ink);
+        const int paper_colour = NearestStandardColour(paper);
+        if (facts_.Colours == 16 && colours_ >= 16) {
+            return WithParameters(foreground_, ink_colour) +
+                   WithParameters(background_, paper_colour);
+        }
+        // Eight colours: the bright ones as bold, bright backgrounds as their dark halves.
+        return reset_attributes_ + (ink_colour >= 8 ? bold_ : std::string()) +
+               WithParameters(foreground_, ink_colour & 7) +
+               WithParameters(background_, paper_colour & 7);
+    }
+
   private:
+    void ShowPainted() {
+        std::string out = painter_->Paint(*this, paint_whole_);
+        paint_whole_ = false;
+        for (; pending_bells_ > 0; --pending_bells_) {
+            out += bell_;
+        }
+        WriteAll(out);
+    }
+
+    // Asks once whether the terminal shows pictures and how large its cells are. Keys typed
+    // during the short wait are lost with the answers.
+    void AskTerminal() {
+        asked_ = true;
+        if (!input_is_raw_) {
+            return;
+        }
+        WriteAll(TerminalQuestions());
+        std::string answers;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWait_ms);
+        TerminalAnswers answered;
+        while (!answered.Complete) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (left.count() <= 0 || poll(&input, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            std::array<char, 256> bytes{};
+            const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+            if (count <= 0) {
+                break;
+            }
+            answers.append(bytes.data(), static_cast<std::size_t>(count));
+            answered = ReadTerminalAnswers(answers);
+        }
+        facts_.Sixel = answered.Sixel;
+        facts_.KittyGraphics = answered.KittyGraphics;
+        if (cell_pixel_width_ == 0 && answered.PixelWidth > 0 && columns_ > 0 && rows_ > 0) {
+            cell_pixel_width_ = answered.PixelWidth / columns_;
+            cell_pixel_height_ = answered.PixelHeight / rows_;
+        }
+    }
+
     void DescribeAttributes() {
         const std::string foreground = RawCapability("setaf");
         const std::string background = RawCapability("setab");
@@ -261,6 +422,12 @@ class TerminalConsole final : public ConsoleBackend {
     }
 
     void QuerySize() {
+        winsize pixels{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &pixels) == 0 && pixels.ws_xpixel > 0 &&
+            pixels.ws_col > 0 && pixels.ws_row > 0) {
+            cell_pixel_width_ = pixels.ws_xpixel / pixels.ws_col;
+            cell_pixel_height_ = pixels.ws_ypixel / pixels.ws_row;
+        }
         if (const std::optional<TerminalSize> size = OutputTerminalSize()) {
             rows_ = size->Rows;
             columns_ = size->Columns;
@@ -276,6 +443,13 @@ class TerminalConsole final : public ConsoleBackend {
         QuerySize();
         UpdateSignalResetSequence(FreshRow());
         known_rows_.reset();
+        if (painter_ != nullptr) {
+            const std::string cleared = ClearWholeTerminal() + hide_cursor_;
+            WriteAll(cleared);
+            paint_whole_ = true;
+            Show();
+            return;
+        }
         if (!drawn_) {
             return;
         }
@@ -367,6 +541,10 @@ class TerminalConsole final : public ConsoleBackend {
     // lands inside the screen.
     std::string ResetSequence(int fresh_row) {
         std::string sequence = reset_attributes_ + keypad_off_ + show_cursor_;
+        if (painter_ != nullptr) {
+            // A picture fills the terminal: the shell goes on below it.
+            return sequence + WithParameters(cursor_address_, rows_ - 1, 0) + "\r\n";
+        }
         if (!drawn_) {
             return sequence;
         }
@@ -416,6 +594,15 @@ class TerminalConsole final : public ConsoleBackend {
     std::string keypad_on_;
     std::string keypad_off_;
     int colours_ = 0;
+    std::string foreground_;
+    std::string background_;
+    std::string bold_;
+    TerminalFacts facts_;
+    int cell_pixel_width_ = 0;
+    int cell_pixel_height_ = 0;
+    bool asked_ = false;
+    TerminalPainter* painter_ = nullptr;
+    bool paint_whole_ = false;
     bool bottom_right_scrolls_ = false;
     std::array<std::string, 256> attribute_sequences_{};
     int rows_ = kScreenRows;
@@ -450,6 +637,18 @@ ConsoleBackend* OpenTerminalBackend() {
     }
     terminal->TakeOver();
     return terminal;
+}
+
+std::optional<TerminalFacts> LendableTerminal() {
+    return ActiveBackend().Lendable();
+}
+
+bool LendTerminal(TerminalPainter& painter) {
+    return ActiveBackend().Lend(&painter);
+}
+
+void TakeBackTerminal() {
+    ActiveBackend().Lend(nullptr);
 }
 
 }  // namespace platform

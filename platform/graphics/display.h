@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the kernel's screen is shown: a window on the desktop, or nowhere (headless: the
-// screen lives only in memory, for tests and screenshots).
+// Where the kernel's screen is shown: a window on the desktop, the terminal the program runs in,
+// or nowhere (headless: the screen lives only in memory, for tests and screenshots).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@ struct ScreenImage {
     const GraphMode* Mode = nullptr;  // its palette colours the pixels
 };
 
+// A text the kernel stroked, for a display that shows small texts in characters of its own.
+struct DrawnText {
+    std::string_view Characters;
+    PixelRect Box;  // across its advance, down from the capitals' top to the baseline
+    PixelRect Ink;  // the pixels its strokes reached
+    std::uint8_t Colour = 0;
+};
+
 class Display {
   public:
     virtual ~Display() = default;
@@ -26,28 +35,39 @@ class Display {
     virtual bool Show(const ScreenImage& screen) = 0;
     // The pixels in `changed` took other colours since the screen was last shown.
     virtual void Invalidate(const PixelRect& changed) = 0;
+    // A text was stroked into the screen (after its pixels were invalidated).
+    virtual void TextDrawn(const DrawnText&) {}
+    // `area` was filled with the background: the texts in it are gone.
+    virtual void AreaCleared(const PixelRect&) {}
     // Graphics is closed: the screen is shown no more.
     virtual void Close() = 0;
 };
 
-enum class DisplayKind { None, Window, Headless };
+enum class DisplayKind { None, Window, Terminal, Headless };
 
 // The settings that say what display the process has; empty when not set.
 struct DisplayEnvironment {
     std::string_view VideoDriver;     // SDL_VIDEODRIVER
     std::string_view X11Display;      // DISPLAY
     std::string_view WaylandDisplay;  // WAYLAND_DISPLAY
+    std::string_view Choice;          // STN_DISPLAY: "window" or "terminal"
 };
 
 // One setting of the process's environment; empty when not set.
 std::string_view EnvironmentSetting(const char* name);
 
 DisplayEnvironment ProcessDisplayEnvironment();
-DisplayKind DetectDisplay(const DisplayEnvironment& environment);
+// `terminal_usable`: standard output is a terminal that can show the screen.
+DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable);
 
 // A window to show the screen in; nullptr when the desktop refuses one, with SDL's reason in
 // `refusal`. The window is the key source while it exists and closes when destroyed.
 std::unique_ptr<Display> OpenWindow(std::string& refusal);
+
+// The screen drawn in the terminal the console lends; nullptr when it lends none.
+std::unique_ptr<Display> OpenTerminalDisplay();
+// Whether the console has a terminal large enough to show the screen in.
+bool TerminalDisplayUsable();
 
 // The process's own display, as its environment says: a window opened at the first Show and
 // closed at Close, memory only when headless, or none.

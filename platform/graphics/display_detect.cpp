@@ -11,10 +11,13 @@ std::string_view EnvironmentSetting(const char* name) {
 
 DisplayEnvironment ProcessDisplayEnvironment() {
     return {EnvironmentSetting("SDL_VIDEODRIVER"), EnvironmentSetting("DISPLAY"),
-            EnvironmentSetting("WAYLAND_DISPLAY")};
+            EnvironmentSetting("WAYLAND_DISPLAY"), EnvironmentSetting("STN_DISPLAY")};
 }
 
-DisplayKind DetectDisplay(const DisplayEnvironment& environment) {
+DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable) {
+    if (environment.Choice == "terminal") {
+        return terminal_usable ? DisplayKind::Terminal : DisplayKind::None;
+    }
     if (environment.VideoDriver == "dummy" || environment.VideoDriver == "offscreen") {
         return DisplayKind::Headless;
     }
@@ -26,7 +29,12 @@ DisplayKind DetectDisplay(const DisplayEnvironment& environment) {
     if (!environment.X11Display.empty() || !environment.WaylandDisplay.empty()) {
         return DisplayKind::Window;
     }
-    return DisplayKind::None;
+    // Without a window system the terminal shows the screen, unless the window was insisted on
+    // or a video driver of SDL's was chosen by name.
+    if (environment.Choice == "window" || !environment.VideoDriver.empty() || !terminal_usable) {
+        return DisplayKind::None;
+    }
+    return DisplayKind::Terminal;
 }
 
 }  // namespace platform::graphics

@@ -17,6 +17,13 @@ PixelRect Union(const PixelRect& first, const PixelRect& second) {
             std::max(first.Right, second.Right), std::max(first.Bottom, second.Bottom)};
 }
 
+PixelRect Intersection(const PixelRect& first, const PixelRect& second) {
+    const PixelRect both{std::max(first.Left, second.Left), std::max(first.Top, second.Top),
+                         std::min(first.Right, second.Right),
+                         std::min(first.Bottom, second.Bottom)};
+    return both.Empty() ? PixelRect{} : both;
+}
+
 void Framebuffer::Reset(int width, int height) {
     width_ = width;
     height_ = height;

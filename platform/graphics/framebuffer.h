@@ -22,6 +22,8 @@ struct PixelRect {
 
 // The smallest rectangle holding both; an empty one adds nothing.
 PixelRect Union(const PixelRect& first, const PixelRect& second);
+// The pixels in both; empty when they do not meet.
+PixelRect Intersection(const PixelRect& first, const PixelRect& second);
 
 class Framebuffer {
   public:

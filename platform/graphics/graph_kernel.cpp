@@ -238,6 +238,7 @@ void GraphicsKernel::ClearViewPort() {
     }
     screen_.Fill(view_.Area, 0);
     ScreenChanged();
+    display_.AreaCleared(view_.Area);
 }
 
 void GraphicsKernel::SetTextStyle(std::int16_t font, std::int16_t direction, std::int16_t size) {
@@ -277,9 +278,11 @@ void GraphicsKernel::OutTextXY(std::int16_t x, std::int16_t y, const Text& text)
     if (!RequireGraphics()) {
         return;
     }
-    DrawText(screen_, DrawingClip(), style_, justification_, view_.Area.Left + x,
-             view_.Area.Top + y, text, DrawingColour());
+    const std::uint8_t colour = DrawingColour();
+    const TextExtent drawn = DrawText(screen_, DrawingClip(), style_, justification_,
+                                      view_.Area.Left + x, view_.Area.Top + y, text, colour);
     ScreenChanged();
+    display_.TextDrawn({text.View(), drawn.Box, drawn.Ink, colour});
 }
 
 void GraphicsKernel::Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {

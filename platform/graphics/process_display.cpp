@@ -1,4 +1,4 @@
-// The display the process's environment gives it: a window, memory only, or none.
+// The display the process's environment gives it: a window, the terminal, memory only, or none.
 
 #include <cstdio>
 #include <memory>
@@ -34,38 +34,60 @@ void NoteWindowRefusal(const std::string& refusal) {
     WindowRefusal() = refusal;
 }
 
+std::unique_ptr<Display> OpenNotedWindow() {
+    std::string refusal;
+    std::unique_ptr<Display> window = OpenWindow(refusal);
+    NoteWindowRefusal(window ? std::string() : refusal);
+    return window;
+}
+
 class EnvironmentDisplay final : public Display {
   public:
     bool Available() override {
-        kind_ = DetectDisplay(ProcessDisplayEnvironment());
+        kind_ = DetectDisplay(ProcessDisplayEnvironment(), TerminalDisplayUsable());
         return kind_ != DisplayKind::None;
     }
 
-    // One window serves every mode opened until graphics is closed, so the detecting opening and
-    // the profile's opening show a single window.
+    // One window (or terminal) serves every mode opened until graphics is closed, so the
+    // detecting opening and the profile's opening show a single picture.
     bool Show(const ScreenImage& screen) override {
-        if (kind_ != DisplayKind::Window) {
+        if (kind_ == DisplayKind::None || kind_ == DisplayKind::Headless) {
             return kind_ == DisplayKind::Headless;
         }
-        if (!window_) {
-            std::string refusal;
-            window_ = OpenWindow(refusal);
-            NoteWindowRefusal(window_ ? std::string() : refusal);
+        if (!shown_) {
+            shown_ = kind_ == DisplayKind::Window ? OpenNotedWindow() : OpenTerminalDisplay();
         }
-        return window_ && window_->Show(screen);
+        return shown_ && shown_->Show(screen);
     }
 
     void Invalidate(const PixelRect& changed) override {
-        if (window_) {
-            window_->Invalidate(changed);
+        if (shown_) {
+            shown_->Invalidate(changed);
         }
     }
 
-    void Close() override { window_.reset(); }
+    void TextDrawn(const DrawnText& text) override {
+        if (shown_) {
+            shown_->TextDrawn(text);
+        }
+    }
+
+    void AreaCleared(const PixelRect& area) override {
+        if (shown_) {
+            shown_->AreaCleared(area);
+        }
+    }
+
+    void Close() override {
+        if (shown_) {
+            shown_->Close();
+        }
+        shown_.reset();
+    }
 
   private:
     DisplayKind kind_ = DisplayKind::None;
-    std::unique_ptr<Display> window_;
+    std::unique_ptr<Display> shown_;
 };
 
 }  // namespace

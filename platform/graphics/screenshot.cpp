@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/library_calls.h"
+
 namespace platform::graphics {
 namespace {
 
@@ -30,27 +32,21 @@ struct PngCalls {
     decltype(&png_write_end) WriteEnd = nullptr;
 };
 
-template <typename Call>
-bool Find(void* library, const char* name, Call& call) {
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
-
 std::optional<PngCalls> LoadPng() {
     void* library = dlopen(kPngLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         return std::nullopt;
     }
     PngCalls calls;
-    if (Find(library, "png_create_write_struct", calls.CreateWriteStruct) &&
-        Find(library, "png_create_info_struct", calls.CreateInfoStruct) &&
-        Find(library, "png_destroy_write_struct", calls.DestroyWriteStruct) &&
-        Find(library, "png_set_longjmp_fn", calls.SetLongjmpFn) &&
-        Find(library, "png_init_io", calls.InitIo) &&
-        Find(library, "png_set_IHDR", calls.SetIhdr) &&
-        Find(library, "png_write_info", calls.WriteInfo) &&
-        Find(library, "png_write_row", calls.WriteRow) &&
-        Find(library, "png_write_end", calls.WriteEnd)) {
+    if (FindCall(library, "png_create_write_struct", calls.CreateWriteStruct) &&
+        FindCall(library, "png_create_info_struct", calls.CreateInfoStruct) &&
+        FindCall(library, "png_destroy_write_struct", calls.DestroyWriteStruct) &&
+        FindCall(library, "png_set_longjmp_fn", calls.SetLongjmpFn) &&
+        FindCall(library, "png_init_io", calls.InitIo) &&
+        FindCall(library, "png_set_IHDR", calls.SetIhdr) &&
+        FindCall(library, "png_write_info", calls.WriteInfo) &&
+        FindCall(library, "png_write_row", calls.WriteRow) &&
+        FindCall(library, "png_write_end", calls.WriteEnd)) {
         return calls;  // the library stays open for the program's life
     }
     dlclose(library);

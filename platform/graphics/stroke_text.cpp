@@ -1,5 +1,6 @@
 #include "platform/graphics/stroke_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform::graphics {
@@ -59,6 +60,8 @@ struct Layout {
     AxisScale Down;
     int Left = 0;      // pixel x where the first character's advance starts
     int Baseline = 0;  // pixel y of the baseline
+    int Width = 0;
+    int Height = 0;
 };
 
 Layout LayOut(const TextStyle& style, const TextJustification& justification, int x, int y,
@@ -81,12 +84,16 @@ Layout LayOut(const TextStyle& style, const TextJustification& justification, in
         top = y - height / 2;
     }
     layout.Baseline = top + height;
+    layout.Width = width;
+    layout.Height = height;
     return layout;
 }
 
-void DrawGlyph(Framebuffer& screen, const PixelRect& clip, const StrokeFont& font,
-               const Layout& layout, std::int64_t pen_units, const StrokeGlyph& glyph,
-               std::uint8_t colour) {
+// Gives the rectangle the glyph's strokes span, before clipping.
+PixelRect DrawGlyph(Framebuffer& screen, const PixelRect& clip, const StrokeFont& font,
+                    const Layout& layout, std::int64_t pen_units, const StrokeGlyph& glyph,
+                    std::uint8_t colour) {
+    PixelRect span;
     // A fixed-cell font centres each design in its cell.
     const int cell_offset =
         font.FixedAdvance != 0 ? (font.FixedAdvance - (glyph.Right - glyph.Left)) / 2 : 0;
@@ -106,29 +113,38 @@ void DrawGlyph(Framebuffer& screen, const PixelRect& clip, const StrokeFont& fon
         const bool lone_point =
             !pen_down && (i + 1 == glyph.VertexCount || vertices[i + 1].X == kPenUp);
         if (pen_down || lone_point) {
-            DrawLine(screen, clip, pen_down ? last_x : x, pen_down ? last_y : y, x, y, colour);
+            const int from_x = pen_down ? last_x : x;
+            const int from_y = pen_down ? last_y : y;
+            DrawLine(screen, clip, from_x, from_y, x, y, colour);
+            span = Union(span, {std::min(from_x, x), std::min(from_y, y), std::max(from_x, x),
+                                std::max(from_y, y)});
         }
         pen_down = true;
         last_x = x;
         last_y = y;
     }
+    return span;
 }
 
 }  // namespace
 
-void DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
-              const TextJustification& justification, int x, int y, const Text& text,
-              std::uint8_t colour) {
+TextExtent DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
+                    const TextJustification& justification, int x, int y, const Text& text,
+                    std::uint8_t colour) {
     const Layout layout = LayOut(style, justification, x, y, text);
     const StrokeFont& font = *style.Font;
     std::int64_t pen_units = 0;
+    PixelRect span;
     for (int i = 0; i < text.Length(); ++i) {
         const StrokeGlyph* glyph = GlyphOf(font, text[i]);
         if (glyph != nullptr) {
-            DrawGlyph(screen, clip, font, layout, pen_units, *glyph, colour);
+            span = Union(span, DrawGlyph(screen, clip, font, layout, pen_units, *glyph, colour));
         }
         pen_units += AdvanceOf(font, text[i]);
     }
+    const PixelRect box{layout.Left, layout.Baseline - layout.Height,
+                        layout.Left + layout.Width - 1, layout.Baseline};
+    return {box, Intersection(span, clip)};
 }
 
 }  // namespace platform::graphics

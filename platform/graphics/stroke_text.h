@@ -27,10 +27,16 @@ struct TextJustification {
     int Vertical = kTopText;
 };
 
+// Where a stroked text went.
+struct TextExtent {
+    PixelRect Box;  // across its advance, down from the capitals' top to the baseline
+    PixelRect Ink;  // every pixel its strokes reached inside the clip
+};
+
 // Strokes `text` at the point (x, y) in `colour`, drawing only inside `clip`. Characters outside
 // 32..126 draw nothing and advance like a blank.
-void DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
-              const TextJustification& justification, int x, int y, const Text& text,
-              std::uint8_t colour);
+TextExtent DrawText(Framebuffer& screen, const PixelRect& clip, const TextStyle& style,
+                    const TextJustification& justification, int x, int y, const Text& text,
+                    std::uint8_t colour);
 
 }  // namespace platform::graphics

@@ -242,21 +242,31 @@ TEST(DetectDisplayTest, FindsADisplayOnlyWhereOneIs) {
         const char* VideoDriver;
         const char* X11;
         const char* Wayland;
+        const char* Choice;  // STN_DISPLAY
+        bool TerminalUsable;
         DisplayKind Kind;
     };
     const Row rows[] = {
-        {"", "", "", DisplayKind::None},
-        {"", ":0", "", DisplayKind::Window},
-        {"", "", "wayland-0", DisplayKind::Window},
-        {"dummy", ":0", "", DisplayKind::Headless},
-        {"offscreen", "", "", DisplayKind::Headless},
-        {"kmsdrm", "", "", DisplayKind::Window},
-        {"x11", "", "", DisplayKind::None},
+        {"", "", "", "", false, DisplayKind::None},
+        {"", "", "", "", true, DisplayKind::Terminal},
+        {"", ":0", "", "", true, DisplayKind::Window},
+        {"", "", "wayland-0", "", true, DisplayKind::Window},
+        {"dummy", ":0", "", "", true, DisplayKind::Headless},
+        {"offscreen", "", "", "", false, DisplayKind::Headless},
+        {"kmsdrm", "", "", "", true, DisplayKind::Window},
+        {"x11", "", "", "", true, DisplayKind::None},
+        {"", ":0", "", "terminal", true, DisplayKind::Terminal},
+        {"", ":0", "", "terminal", false, DisplayKind::None},
+        {"", "", "", "window", true, DisplayKind::None},
+        {"", ":0", "", "window", true, DisplayKind::Window},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(DetectDisplay({row.VideoDriver, row.X11, row.Wayland}), row.Kind)
+        EXPECT_EQ(DetectDisplay({row.VideoDriver, row.X11, row.Wayland, row.Choice},
+                                row.TerminalUsable),
+                  row.Kind)
             << "SDL_VIDEODRIVER=" << row.VideoDriver << " DISPLAY=" << row.X11
-            << " WAYLAND_DISPLAY=" << row.Wayland;
+            << " WAYLAND_DISPLAY=" << row.Wayland << " STN_DISPLAY=" << row.Choice
+            << " terminal usable: " << row.TerminalUsable;
     }
 }
 

@@ -3,9 +3,19 @@
 // window pixel the colour of the screen pixel that holds its top-left corner, black around it.
 // Usage: window_picture_check WINDOW.xwd SCREEN.png
 // Exit code 0 when every pixel is right; else 1, with the count and the first wrong pixels.
+//
+// A terminal's window instead:
+//   window_picture_check --in-terminal WINDOW.xwd SCREEN.png
+// The screen as a picture in the terminal, wherever its frame (the screen's edge) lies: each
+// pixel a colour that the screen's pixels under it have, give or take the step to the nearest
+// colour of the terminal's 256. Exit code 0 when at most one in 1000 is not.
+//   window_picture_check --colour WINDOW.xwd RRGGBB FROM TO
+// Exit code 0 when at least 100 pixels between FROM and TO per cent of the window's height have
+// exactly that colour (the callsign's and the time's cells, say).
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -105,11 +115,124 @@ bool ReadPng(const std::string& path, Picture& picture) {
     return true;
 }
 
+// Where the pixels of `colour` lie; Width 0 when none does.
+struct Bounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The screen's colour `shown` stands for, or 1 (no colour of the screen's) when none is near.
+constexpr std::uint32_t kNoColour = 1;
+constexpr int kNear = 12;
+
+std::uint32_t ScreenColourOf(std::uint32_t shown, const std::vector<std::uint32_t>& palette) {
+    for (const std::uint32_t colour : palette) {
+        bool near = true;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int difference = static_cast<int>((shown >> shift) & 0xFF) -
+                                   static_cast<int>((colour >> shift) & 0xFF);
+            near = near && difference <= kNear && difference >= -kNear;
+        }
+        if (near) {
+            return colour;
+        }
+    }
+    return kNoColour;
+}
+
+Bounds BoundsOf(const Picture& picture, std::uint32_t colour) {
+    int left = picture.Width;
+    int top = picture.Height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < picture.Height; ++y) {
+        for (int x = 0; x < picture.Width; ++x) {
+            if (picture.At(x, y) == colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? Bounds{} : Bounds{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Whether a pixel of the screen between the corners has `colour`.
+bool Under(const Picture& screen, int left, int top, int right, int bottom, std::uint32_t colour) {
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            if (screen.At(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CheckTerminalPicture(const Picture& read_back, const Picture& screen) {
+    std::vector<std::uint32_t> palette;
+    for (const std::uint32_t colour : screen.Pixels) {
+        if (std::find(palette.begin(), palette.end(), colour) == palette.end()) {
+            palette.push_back(colour);
+        }
+    }
+    Picture window = read_back;
+    for (std::uint32_t& colour : window.Pixels) {
+        colour = ScreenColourOf(colour, palette);
+    }
+    const Bounds picture = BoundsOf(window, screen.At(0, 0));
+    if (picture.Width == 0) {
+        std::fprintf(stderr, "no pixel has the colour of the screen's edge, %06x\n",
+                     screen.At(0, 0));
+        return 1;
+    }
+    long wrong = 0;
+    for (int y = 0; y < picture.Height; ++y) {
+        const int top = y * screen.Height / picture.Height;
+        const int bottom = std::max(top, (y + 1) * screen.Height / picture.Height - 1);
+        for (int x = 0; x < picture.Width; ++x) {
+            const int left = x * screen.Width / picture.Width;
+            const int right = std::max(left, (x + 1) * screen.Width / picture.Width - 1);
+            const std::uint32_t shown = window.At(picture.Left + x, picture.Top + y);
+            if (!Under(screen, left, top, right, bottom, shown) && ++wrong <= 5) {
+                std::fprintf(stderr, "pixel %d,%d of the picture is %06x\n", x, y, shown);
+            }
+        }
+    }
+    const long all = long{picture.Width} * picture.Height;
+    std::fprintf(stderr, "%ld of the picture's %dx%d pixels are no colour under them\n", wrong,
+                 picture.Width, picture.Height);
+    return wrong * 1000 <= all ? 0 : 1;
+}
+
+int CheckColour(const Picture& window, std::uint32_t colour, int from, int to) {
+    long found = 0;
+    for (int y = window.Height * from / 100; y < window.Height * to / 100; ++y) {
+        for (int x = 0; x < window.Width; ++x) {
+            found += window.At(x, y) == colour ? 1 : 0;
+        }
+    }
+    std::fprintf(stderr, "%ld pixels of %06x\n", found, colour);
+    return found >= 100 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Picture window;
     Picture screen;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--in-terminal" && argc == 4 && ReadXwd(argv[2], window) &&
+        ReadPng(argv[3], screen)) {
+        return CheckTerminalPicture(window, screen);
+    }
+    if (mode == "--colour" && argc == 6 && ReadXwd(argv[2], window)) {
+        return CheckColour(window, static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 16)),
+                           std::stoi(argv[4]), std::stoi(argv[5]));
+    }
     if (argc != 3 || !ReadXwd(argv[1], window) || !ReadPng(argv[2], screen)) {
         std::fprintf(stderr, "usage: window_picture_check WINDOW.xwd SCREEN.png (both readable)\n");
         return 2;

@@ -1,0 +1,191 @@
+// The screen drawn in the terminal the program runs in, through the console, which stays the one
+// writer to the terminal: the kernel draws into its framebuffer as ever, and at each flush the
+// console asks this painter for the cells that changed.
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/terminal_canvas.h"
+#include "platform/graphics/display.h"
+#include "platform/graphics/terminal_cells.h"
+#include "platform/graphics/terminal_picture.h"
+
+namespace platform::graphics {
+namespace {
+
+// Below this the screen's texts no longer fit side by side in the terminal's characters.
+constexpr int kLeastColumns = 80;
+constexpr int kLeastRows = 24;
+// A terminal that shows pictures but tells no cell size gets this one.
+constexpr int kUsualCellWidth = 10;
+constexpr int kUsualCellHeight = 20;
+constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
+
+TerminalRgb ToTerminal(const RgbColour& colour) {
+    return {colour.Red, colour.Green, colour.Blue};
+}
+
+class TerminalDisplay final : public Display, public TerminalPainter, private CellSequences {
+  public:
+    TerminalDisplay() = default;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+    ~TerminalDisplay() override { Close(); }
+
+    bool Lend() {
+        lent_ = LendTerminal(*this);
+        return lent_;
+    }
+
+    bool Available() override { return true; }
+
+    bool Show(const ScreenImage& screen) override {
+        screen_ = screen;
+        texts_.clear();
+        shown_.reset();
+        picture_area_.reset();
+        changed_ = true;
+        return true;
+    }
+
+    void Invalidate(const PixelRect& changed) override {
+        changed_ = true;
+        changed_pixels_ = Union(changed_pixels_, changed);
+    }
+
+    // A text drawn again where it stands changes nothing; one drawn over another takes its place.
+    void TextDrawn(const DrawnText& drawn) override {
+        ScreenText text{std::string(drawn.Characters), drawn.Box, drawn.Ink, drawn.Colour};
+        const auto same = std::find(texts_.begin(), texts_.end(), text);
+        if (same != texts_.end()) {
+            return;
+        }
+        Forget(drawn.Box);
+        texts_.push_back(std::move(text));
+        changed_ = true;
+    }
+
+    void AreaCleared(const PixelRect& area) override { Forget(area); }
+
+    void Close() override {
+        if (lent_) {
+            lent_ = false;
+            TakeBackTerminal();
+        }
+    }
+
+    std::string Paint(const TerminalCanvas& canvas, bool whole) override {
+        if (screen_.Pixels == nullptr || (!whole && !changed_)) {
+            return {};
+        }
+        canvas_ = &canvas;
+        const TerminalFacts facts = canvas.Facts();
+        const std::optional<PictureProtocol> protocol = ProtocolOf(facts);
+        std::string out =
+            protocol ? PaintPicture(facts, *protocol, whole) : PaintCells(facts, whole);
+        changed_ = false;
+        changed_pixels_ = {};
+        canvas_ = nullptr;
+        return out;
+    }
+
+  private:
+    static std::optional<PictureProtocol> ProtocolOf(const TerminalFacts& facts) {
+        if (!(facts.KittyGraphics || facts.Sixel) || !PicturesAvailable()) {
+            return std::nullopt;
+        }
+        return facts.KittyGraphics ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+    }
+
+    std::string PaintCells(const TerminalFacts& facts, bool whole) {
+        const int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
+        const int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
+        const CellArea area = PictureCells(facts.Rows, facts.Columns, cell_width, cell_height);
+        CellPicture picture = DrawInCells(*screen_.Pixels, texts_, area, facts.Blocks);
+        std::string out = CellChanges(whole || !shown_ ? nullptr : &*shown_, picture, *this, facts);
+        shown_ = std::move(picture);
+        return out;
+    }
+
+    // The whole picture, or the band of cell rows that holds every changed pixel. The last row
+    // stays free: a picture that reached it would scroll the terminal.
+    std::string PaintPicture(const TerminalFacts& facts, PictureProtocol protocol, bool whole) {
+        int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
+        int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
+        if (cell_width <= 0 || cell_height <= 0) {
+            cell_width = kUsualCellWidth;
+            cell_height = kUsualCellHeight;
+        }
+        const CellArea area = PictureCells(facts.Rows - 1, facts.Columns, cell_width, cell_height);
+        int first_row = 0;
+        int last_row = area.Rows - 1;
+        const bool same_area = picture_area_ == area;
+        if (!whole && same_area && changed_pixels_.Empty()) {
+            return {};
+        }
+        // Each kitty picture is one more image in the terminal: the old one goes, and the whole
+        // screen comes again.
+        if (protocol == PictureProtocol::Sixel && !whole && same_area) {
+            const int height = screen_.Pixels->Height();
+            first_row = changed_pixels_.Top * area.Rows / height;
+            last_row = changed_pixels_.Bottom * area.Rows / height;
+        }
+        picture_area_ = area;
+        const std::string band =
+            PictureBand(screen_, area, first_row, last_row, cell_width, cell_height, protocol);
+        if (band.empty()) {
+            return {};
+        }
+        const std::string_view forget_images =
+            protocol == PictureProtocol::Kitty ? kDeleteKittyImages : std::string_view();
+        return std::string(forget_images) + CursorTo(area.Top + first_row, area.Left) + band;
+    }
+
+    std::string CursorTo(int row, int column) const override {
+        return canvas_->CursorTo(row, column);
+    }
+
+    std::string Colours(std::uint8_t ink, std::uint8_t paper) const override {
+        return canvas_->Colours(ToTerminal(screen_.Mode->Palette[ink]),
+                                ToTerminal(screen_.Mode->Palette[paper]));
+    }
+
+    void Forget(const PixelRect& area) {
+        const auto gone = std::remove_if(
+            texts_.begin(), texts_.end(),
+            [&area](const ScreenText& text) { return !Intersection(text.Box, area).Empty(); });
+        if (gone != texts_.end()) {
+            texts_.erase(gone, texts_.end());
+            changed_ = true;
+        }
+    }
+
+    ScreenImage screen_;
+    std::vector<ScreenText> texts_;
+    std::optional<CellPicture> shown_;
+    std::optional<CellArea> picture_area_;
+    PixelRect changed_pixels_;
+    bool changed_ = false;
+    bool lent_ = false;
+    const TerminalCanvas* canvas_ = nullptr;
+};
+
+}  // namespace
+
+bool TerminalDisplayUsable() {
+    const std::optional<TerminalFacts> terminal = LendableTerminal();
+    return terminal && terminal->Columns >= kLeastColumns && terminal->Rows >= kLeastRows;
+}
+
+std::unique_ptr<Display> OpenTerminalDisplay() {
+    auto display = std::make_unique<TerminalDisplay>();
+    if (!display->Lend()) {
+        return nullptr;
+    }
+    return display;
+}
+
+}  // namespace platform::graphics

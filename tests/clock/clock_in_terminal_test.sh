@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The clock without a window system, drawn in a real terminal (a private tmux server) on a faked
+# wall clock: every small text is found verbatim on the screen at 80x24, 132x43 and with
+# TERM=linux (half blocks only); a minute change sends only a few hundred bytes; a resize draws the
+# screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
+# 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
+# file keep the period error line.
+# Usage: clock_in_terminal_test.sh BIN_DIR FAKETIME_LIBRARY
+set -euo pipefail
+bin="$(cd "$1" && pwd)"
+faketime_library="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../terminal_pane.bash"
+start_pane_session stnclock-in-terminal-test
+[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
+small_texts=("AMATEUR RADIO STATION" "(General Class License)" "Portable station" "Saturday"
+    "March 14, 2026")
+error_line="Graphics init error: Graphics hardware not detected"
+
+# Usage: open_clock_pane TERM COLUMNS ROWS FAKE_START
+# A pane of that size whose shell runs the clock on a fake clock that starts at FAKE_START (UTC)
+# and runs on with the real one; `rc` gets its exit code, `before` and `after` the settings.
+open_clock_pane() {
+    local term="$1" columns="$2" rows="$3" start="$4"
+    rm -f "$work/rc" "$work/before" "$work/after" "$work/bytes"
+    open_pane "$term" "$work" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}" -e TZ=UTC
+    tmux -L "$socket" resize-window -x "$columns" -y "$rows"
+    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_library' FAKETIME='@$start' DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-vga' MT; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+}
+
+# Ends the clock with the keys and checks the exit code and the terminal's settings.
+end_clock_with() {
+    local name="$1" key="$2" code="$3"
+    keys "$key"
+    wait_for_file "$work/rc"
+    [[ "$(cat "$work/rc")" == "$code" ]] || fail "$name: exit code $(cat "$work/rc"), not $code"
+    wait_for_file "$work/after"
+    cmp -s "$work/before" "$work/after" || fail "$name: terminal settings changed"
+}
+
+expect_small_texts() {
+    local name="$1" text
+    for text in "${small_texts[@]}"; do
+        wait_for_screen "${text//[()]/.}"
+    done
+    echo "$name: every small text on the screen verbatim"
+}
+
+# 80x24: the texts, the time's blocks, then a minute change through pipe-pane.
+open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:52"
+expect_small_texts "80x24"
+screen | grep -q '[▘▝▀▖▌▞▛▗▚▐▜▄▙▟█]' || fail "80x24: no block characters:
+$(screen)"
+tmux -L "$socket" pipe-pane -o "cat >>'$work/bytes'"
+sleep 14  # past 12:01:00, and the seconds after it that change nothing
+bytes=$(stat -c %s "$work/bytes")
+((bytes > 100 && bytes < 1500)) || fail "80x24: a minute change sent $bytes bytes"
+echo "80x24: the minute change sent $bytes bytes"
+tmux -L "$socket" pipe-pane
+tmux -L "$socket" resize-window -x 132 -y 43
+wait_for_screen '^ {9}▛▀'
+expect_small_texts "resized to 132x43"
+end_clock_with "q" q 0
+wait_for_screen '^\$'
+close_pane
+
+open_clock_pane xterm 132 43 "2026-03-14 12:00:30"
+expect_small_texts "132x43"
+# tmux's name for Ctrl-\ ends in a backslash, not an escaped quote.
+# shellcheck disable=SC1003
+end_clock_with "Ctrl-\\" 'C-\' 255
+wait_for_screen '^\^C( |$)'
+close_pane
+
+# Stopped, the shell has the terminal (and runs the rest of its line); `fg` draws the whole screen
+# again.
+open_clock_pane xterm 80 24 "2026-03-14 12:00:30"
+expect_small_texts "80x24"
+keys C-z
+wait_for_screen 'Stopped'
+type_line "clear; fg"
+expect_small_texts "after Ctrl-Z and fg"
+keys q
+wait_for_screen '^\$ *$'
+close_pane
+
+open_clock_pane linux 80 24 "2026-03-14 12:00:30"
+expect_small_texts "TERM=linux"
+! screen | grep -q '[▘▝▖▌▞▛▗▚▐▜▙▟]' || fail "TERM=linux: characters the console font lacks:
+$(screen)"
+screen | grep -q '[▀▄█]' || fail "TERM=linux: no half blocks"
+end_clock_with "TERM=linux" q 0
+close_pane
+
+for case in "xterm 79 24" "xterm 80 23" "dumb 80 24"; do
+    read -r term columns rows <<<"$case"
+    open_clock_pane "$term" "$columns" "$rows" "2026-03-14 12:00:30"
+    wait_for_file "$work/rc"
+    [[ "$(cat "$work/rc")" == 1 ]] || fail "TERM=$term ${columns}x$rows: exit code $(cat "$work/rc")"
+    wait_for_screen "^$error_line"
+    close_pane
+    echo "TERM=$term ${columns}x$rows: $error_line"
+done
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/stnclock-vga" >"$work/out" </dev/null) ||
+    status=$?
+if [[ $status != 1 ]] || ! grep -q "$error_line" "$work/out"; then
+    fail "output to a file: exit code $status, $(cat "$work/out")"
+fi
+echo "output to a file: $error_line"
+echo "PASS"
