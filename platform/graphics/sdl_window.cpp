@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/control_codes.h"
@@ -164,11 +165,12 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     // poll between two drawing steps never shows half a screen. Events already there come first;
     // the window sleeps only when there are none.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
+        const std::vector<int> also_watched = std::exchange(also_watched_, {});
         if (!HandleWaitingEvents() && timeout > std::chrono::nanoseconds::zero()) {
             // Rounded up, so a short wait still sleeps rather than polls.
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timeout);
             if (x_wait_.OnX()) {
-                x_wait_.Sleep(wait, also_watched_);
+                x_wait_.Sleep(wait, also_watched);
                 HandleWaitingEvents();
             } else {
                 SDL_Event event;
@@ -186,7 +188,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
 
     void Flush() override { Present(); }
 
-    // On X the window's own sleep is on files.
+    // On X the window's own sleep is on files; these are watched in the next WaitForKeys.
     bool WatchAlso(const std::vector<int>& fds) override {
         also_watched_ = fds;
         return x_wait_.OnX();
@@ -363,7 +365,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
     std::unique_ptr<SDL_Window, WindowCloser> window_;
     FirstPictureExposes exposes_;
     XConnectionWait x_wait_;
-    std::vector<int> also_watched_;  // the console's files, for the next wait
+    std::vector<int> also_watched_;  // the console's files, for the next WaitForKeys
     std::unique_ptr<SDL_Surface, SurfaceFreer> staging_;
     ScreenImage screen_;
     std::optional<Layout> layout_;
