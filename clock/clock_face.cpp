@@ -18,6 +18,16 @@ void SetFaceViewPort(const DisplayProfile& profile) {
     SetViewPort(face.Left, face.Top, face.Right, face.Bottom, true);
 }
 
+// Sets the viewport to `area` and clears it.
+void ClearArea(const ScreenRect& area) {
+    SetViewPort(area.Left, area.Top, area.Right, area.Bottom, true);
+    ClearViewPort();
+}
+
+bool HasRoom(const ScreenRect& area) {
+    return area.Right > area.Left;
+}
+
 }  // namespace
 
 Text ClassLineText(const Text& license_class) {
@@ -69,13 +79,29 @@ void ClearClockFace() {
 }
 
 void DrawIdentTimer(const DisplayProfile& profile, const IdentView& view) {
-    const ScreenRect& area = profile.IdentArea;
-    SetViewPort(area.Left, area.Top, area.Right, area.Bottom, true);
-    ClearViewPort();
+    ClearArea(profile.IdentArea);
     if (view.State != IdentState::Idle) {
         SetTextStyle(profile.Ident.Font, kHorizontalText, profile.Ident.Size);
         SetColor(view.State == IdentState::Due ? profile.IdentDueColour : profile.Ident.Colour);
         OutTextXY(profile.Ident.Point.X, profile.Ident.Point.Y, IdentText(view));
+    }
+    SetFaceViewPort(profile);
+}
+
+void DrawRigView(const DisplayProfile& profile, const RigView& view) {
+    ClearArea(profile.RigMarkArea);
+    if (view.Mark != RigMark::None) {
+        UseLook(profile.RigMark);
+        if (view.Mark == RigMark::OnTheAir) {
+            SetColor(profile.OnAirColour);
+        }
+        OutTextXY(profile.RigMark.Point.X, profile.RigMark.Point.Y, RigMarkText(view.Mark));
+    }
+    if (HasRoom(profile.TuningArea)) {
+        ClearArea(profile.TuningArea);
+        UseLook(profile.Frequency);
+        OutTextXY(profile.Frequency.Point.X, profile.Frequency.Point.Y, view.Frequency);
+        OutTextXY(profile.ModePoint.X, profile.ModePoint.Y, view.Mode);
     }
     SetFaceViewPort(profile);
 }

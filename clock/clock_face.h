@@ -5,6 +5,7 @@
 #include "base/bounded_text.h"
 #include "clock/display_profile.h"
 #include "clock/ident_timer.h"
+#include "clock/rig_view.h"
 #include "lib/stnutil/station_file.h"
 
 inline constexpr const char* kTitleText = "AMATEUR RADIO STATION";
@@ -26,3 +27,7 @@ void ClearClockFace();
 // Clears the identification timer's area and draws what the timer shows (nothing when idle).
 // Leaves the face viewport set again, for ClearClockFace.
 void DrawIdentTimer(const DisplayProfile& profile, const IdentView& view);
+
+// Clears the rig's areas and draws what the view shows (nothing while the rig receives). Leaves
+// the face viewport set again, for ClearClockFace.
+void DrawRigView(const DisplayProfile& profile, const RigView& view);

@@ -4,26 +4,31 @@
 #include "clock/alarm.h"
 #include "clock/clock_face.h"
 #include "clock/clock_state.h"
+#include "clock/communication.h"
 #include "clock/frame_trace.h"
+#include "clock/rig_view.h"
 #include "platform/console/console.h"
 #include "platform/input/key_input.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
+#include "platform/time/time_source.h"
 
 namespace {
 
 constexpr std::uint16_t kLastSecond = 59;
 // Late in second 59, so the next minute is drawn on a cleared face.
 constexpr std::uint16_t kClearDelayMs = 900;
+constexpr std::chrono::milliseconds kClearDelay{kClearDelayMs};
 // The identification timer's keys; with the timer, clicks on the window give them too.
 constexpr std::uint8_t kStartKey = ' ';
 constexpr std::uint8_t kStopKey = control_code::kBackspace;
 
-// What the screen shows since the face's latest clear: empty texts for a clear face, and an empty
-// timer text for an empty timer area.
+// What the screen shows since the face's latest clear: empty texts for a clear face, an empty
+// timer text for an empty timer area, and the rig's areas as last drawn.
 struct ShownTexts {
     ClockFaceTexts Face;
     Text Ident;
+    RigView Rig;
 };
 
 bool ShowsOtherTexts(const ClockFaceTexts& shown, const ClockFaceTexts& texts) {
@@ -48,14 +53,107 @@ bool ShowIdentTimer(ShownTexts& shown, std::int64_t now) {
 // shows the alarm minute while a tune plays.
 void ShowFrame(const ShownTexts& shown) {
     platform::FlushOutput();
-    TraceFrame(shown.Face.TimeText, shown.Ident);
+    TraceFrame(shown.Face.TimeText, shown.Ident, RigViewText(shown.Rig));
 }
 
 void ClearFace(ShownTexts& shown) {
+    const RigView rig = shown.Rig;
     ClearClockFace();
     TraceClear();
-    // The timer's area lies in the face.
+    // The timer's area lies in the face; the rig's areas may reach into it, so what they showed
+    // is drawn again whole.
     shown = ShownTexts{};
+    if (rig != RigView{}) {
+        DrawRigView(*Profile, rig);
+    }
+    shown.Rig = rig;
+}
+
+// The identification timer's phase, for the rules that follow the rig.
+CountPhase PhaseAt(std::int64_t now) {
+    switch (ViewIdentTimer(Identification, now).State) {
+        case IdentState::Idle:
+            break;
+        case IdentState::Counting:
+            return CountPhase::Counting;
+        case IdentState::Due:
+            return CountPhase::Due;
+    }
+    return CountPhase::Idle;
+}
+
+// Lets the rig's transmissions start and stop the identification count. The rules count on the
+// timer's own clock, whole seconds of the system clock. An unknown state is no event: the rules
+// go on from the last state the rig told.
+void FollowRig(const platform::RigState& state, std::int64_t now) {
+    if (Options.IdentMinutes == 0) {
+        return;
+    }
+    TransmitEvent event{TransmitEventKind::TimePasses,
+                        platform::MonotonicTime(std::chrono::seconds(now))};
+    const bool transmitting = state.Link == platform::RigLink::Transmitting;
+    if (state.Link != platform::RigLink::Unknown && transmitting != Transmissions.Transmitting) {
+        event.Kind = transmitting ? TransmitEventKind::TransmitOn : TransmitEventKind::TransmitOff;
+    }
+    switch (FollowTransmissions(Transmissions, event, std::chrono::minutes(Options.IdentMinutes),
+                                PhaseAt(now))) {
+        case CountDecision::None:
+            break;
+        case CountDecision::StartCount:
+            StartIdentTimer(Identification, now);
+            break;
+        case CountDecision::GoIdle:
+            StopIdentTimer(Identification);
+            break;
+    }
+}
+
+// Looks at the rig, lets the timer follow it, and draws the rig's areas and the timer's when what
+// they show changed; says whether it drew.
+bool ShowRig(ShownTexts& shown) {
+    if (!RigGiven(Options.Rig)) {
+        return false;
+    }
+    const platform::RigState state = LatestRigState();
+    const std::int64_t now = GetUtcSecond();
+    FollowRig(state, now);
+    const RigView view = ViewRig(state);
+    const bool rig_changed = view != shown.Rig;
+    if (rig_changed) {
+        DrawRigView(*Profile, view);
+        shown.Rig = view;
+    }
+    const bool timer_changed = ShowIdentTimer(shown, now);
+    return rig_changed || timer_changed;
+}
+
+void ShowRigNews(ShownTexts& shown) {
+    if (ShowRig(shown)) {
+        ShowFrame(shown);
+    }
+}
+
+// The wait late in second 59 before the clear; with a rig, news of it is shown meanwhile.
+void WaitBeforeClear(ShownTexts& shown) {
+    if (!RigGiven(Options.Rig)) {
+        Delay(kClearDelayMs);
+        return;
+    }
+    const platform::MonotonicTime clear_at = platform::Time().Monotonic() + kClearDelay;
+    for (platform::MonotonicTime now = platform::Time().Monotonic(); now < clear_at;
+         now = platform::Time().Monotonic()) {
+        platform::WaitForInput(clear_at - now);
+        ShowRigNews(shown);
+    }
+}
+
+bool SameSecond(const ClockReading& reading) {
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t hundredths = 0;
+    GetTime(hour, minute, second, hundredths);
+    return hour == reading.Hour && minute == reading.Minute && second == reading.Second;
 }
 
 ClockReading ReadLocalTime() {
@@ -97,10 +195,20 @@ bool IsTimerKey(std::uint8_t code) {
     return Options.IdentMinutes != 0 && (code == kStartKey || code == kStopKey);
 }
 
-// Sleeps until a key waits or the next whole second. The timer's keys are taken and acted on at
-// once; true when another key waits: it ends the display, and is left for EndClockDisplay.
-bool DisplayEndKeyWaits(ShownTexts& shown) {
-    while (KeyPressed()) {
+// Sleeps until a key waits or the next whole second after the pass that read `pass_reading`, the
+// local time. The timer's keys are taken and acted on at once, and so is news of the rig, which
+// draws only the areas it changes; true when another key waits: it ends the display, and is left
+// for EndClockDisplay.
+bool DisplayEndKeyWaits(const ClockReading& pass_reading, ShownTexts& shown) {
+    for (;;) {
+        if (!KeyPressed()) {
+            // Woken within the pass's second: news of the rig.
+            if (!SameSecond(pass_reading)) {
+                return false;
+            }
+            ShowRigNews(shown);
+            continue;
+        }
         if (!IsTimerKey(WaitingKey())) {
             return true;
         }
@@ -114,7 +222,6 @@ bool DisplayEndKeyWaits(ShownTexts& shown) {
         ShowIdentTimer(shown, now);
         ShowFrame(shown);
     }
-    return false;
 }
 
 }  // namespace
@@ -124,13 +231,21 @@ void RunClockLoop() {
     if (Options.IdentMinutes != 0) {
         platform::SetClickKeys(kStartKey, kStopKey);
     }
+    Transmissions = Communication{};
+    if (RigGiven(Options.Rig)) {
+        StartRigWatch(Options.Rig);
+    }
     ShownTexts shown;
     // The first pass comes before any wait, so the banner and the first face are shown together
     // as the first picture. After it, KeyPressed sleeps until just past the next whole second
     // when no key waits, so each pass reads a new second and the loop costs no CPU in between.
+    // The rig is first looked at when it answers, or at the next second's pass: a state not yet
+    // read is not shown as unknown.
+    bool first_pass = true;
+    ClockReading local_reading;
     do {
         Reading = ReadLocalTime();
-        const ClockReading local_reading = Reading;
+        local_reading = Reading;
         const ClockFaceTexts texts = ConvertReading(Reading, Options, Station.HoursToUTC, AlarmDue);
         // A step of the wall clock, a stop or a suspend can skip the clear of second 59; new texts
         // drawn over old ones would be unreadable.
@@ -139,13 +254,18 @@ void RunClockLoop() {
         }
         DrawClockFace(*Profile, texts.TimeText, texts.WeekdayText, texts.DateText);
         shown.Face = texts;
+        if (!first_pass) {
+            ShowRig(shown);
+        }
+        first_pass = false;
         ShowIdentTimer(shown, GetUtcSecond());
         ShowFrame(shown);
         PlayDueMessages(local_reading, shown);
         if (Reading.Second == kLastSecond) {
-            Delay(kClearDelayMs);
+            WaitBeforeClear(shown);
             ClearFace(shown);
             ShowIdentTimer(shown, GetUtcSecond());
         }
-    } while (!DisplayEndKeyWaits(shown));
+    } while (!DisplayEndKeyWaits(local_reading, shown));
+    StopRigWatch();
 }

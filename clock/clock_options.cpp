@@ -7,6 +7,7 @@
 
 #include "clock/clock_state.h"
 #include "lib/stnutil/text_routines.h"
+#include "platform/rig/rig_monitor.h"
 
 namespace {
 
@@ -122,9 +123,13 @@ void ReadClockOptions() {
     Options.MilitaryTime = false;
     Options.ZuluTime = false;
     Options.IdentMinutes = 0;
+    Options.Rig = RigOptions{};
     AlarmDue = false;
     for (const std::string_view raw : SplitArguments()) {
-        ApplyArgument(Cleaned(raw));
+        // Before the letter case is folded: the rig's values are kept as typed.
+        if (ReadRigArgument(raw, Options.Rig).Kind == RigArgumentKind::NotRigOption) {
+            ApplyArgument(Cleaned(raw));
+        }
     }
 }
 
@@ -137,4 +142,20 @@ std::string IdentOptionProblem() {
         }
     }
     return {};
+}
+
+std::string RigOptionProblem() {
+    RigOptions rig;
+    for (const std::string_view raw : SplitArguments()) {
+        const RigArgumentResult result = ReadRigArgument(raw, rig);
+        if (result.Kind == RigArgumentKind::Refused) {
+            return result.Message;
+        }
+    }
+    std::string problem = CheckRigOptions(rig);
+    if (problem.empty() && rig.Model != 0 && !platform::RigModelKnown(rig.Model)) {
+        problem = "--rig-model=" + std::to_string(rig.Model) +
+                  ": Hamlib knows no such rig model; rigctl -l lists the models";
+    }
+    return problem;
 }

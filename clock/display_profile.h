@@ -60,4 +60,17 @@ struct DisplayProfile {
     ScreenRect IdentArea;
     TextLook Ident;
     std::uint16_t IdentDueColour = 0;
+
+    // The rig's mark, centred on its point in its area like the timer's text: ON THE AIR in the
+    // on-air colour while the rig transmits, RIG ? in the look's colour while its state is
+    // unknown. Each area lies clear of every pixel the other texts can take, the timer's too, and
+    // is cleared before each new text.
+    ScreenRect RigMarkArea;
+    TextLook RigMark;
+    std::uint16_t OnAirColour = 0;
+    // The frequency while the rig transmits, and the mode on the line below it, centred on their
+    // points in the tuning area; a profile with no room for them has an empty area.
+    ScreenRect TuningArea;
+    TextLook Frequency;
+    ScreenPoint ModePoint;
 };

@@ -27,9 +27,14 @@ void TraceLine(const char* what) {
 
 }  // namespace
 
-void TraceFrame(const Text& time_text, const Text& ident_text) {
+void TraceFrame(const Text& time_text, const Text& ident_text, const Text& rig_text) {
     if (TraceFile() != nullptr) {
-        const Text line = ident_text.Empty() ? time_text : time_text + " | " + ident_text;
+        Text line = time_text;
+        for (const Text& shown : {ident_text, rig_text}) {
+            if (!shown.Empty()) {
+                line = line + " | " + shown;
+            }
+        }
         TraceLine(line.ToString().c_str());
     }
 }

@@ -7,6 +7,7 @@ constexpr ProgramInfo kClockInfo{
     STN_PROGRAM_NAME,
     "Usage: " STN_PROGRAM_NAME
     " [MT | ZT] [HHMM] [--ident[=N]]\n"
+    "       [--rig=HOST[:PORT] | --rig-model=N --rig-device=PATH [--rig-speed=BAUD]]\n"
     "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
     "directory, and the time; any key ends the display. stnprep writes the file.\n"
     "\n"
@@ -18,9 +19,17 @@ constexpr ProgramInfo kClockInfo{
     "             click stops it; when it runs out the screen shows ID NOW and the callsign\n"
     "             sounds in Morse, again every period until the count is started again\n"
     "  --ident=N  the same, every N minutes, N from 1 to 60\n"
+    "  --rig=HOST[:PORT]\n"
+    "             show ON THE AIR, the frequency and the mode while the rig that rigctld serves\n"
+    "             there (port 4532 when none is given) transmits, and RIG ? while it does not\n"
+    "             answer; with --ident, its transmissions also start the count, and as many\n"
+    "             quiet minutes end it\n"
+    "  --rig-model=N --rig-device=PATH [--rig-speed=BAUD]\n"
+    "             the same for a rig of Hamlib's model N (rigctl -l) on its control port\n"
     "  --help     show this help and end\n"
     "  --version  show the version and end\n"
-    "Arguments may come in any order and letter case; any other is ignored.\n"};
+    "Arguments may come in any order and letter case (the rig's values as typed); any other\n"
+    "is ignored.\n"};
 
 }  // namespace
 

@@ -28,8 +28,11 @@ void WriteMissingFileMessage() {
     }
 }
 
-void EndOnBadIdentOption(const char* program_name) {
-    const std::string problem = IdentOptionProblem();
+void EndOnBadOption(const char* program_name) {
+    std::string problem = IdentOptionProblem();
+    if (problem.empty()) {
+        problem = RigOptionProblem();
+    }
     if (!problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
         std::exit(kBadOptionExitCode);
@@ -42,7 +45,7 @@ void RunStationClock(int argc, const char* const* argv, const char* program_name
                      const DisplayProfile& profile) {
     Profile = &profile;
     SetCommandLine(argc, argv);
-    EndOnBadIdentOption(program_name);
+    EndOnBadOption(program_name);
     StartConsole();
     ClearScreen();
     Station.HoursToUTC = 0;

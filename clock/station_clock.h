@@ -4,7 +4,7 @@
 
 #include "clock/display_profile.h"
 
-// A timer option it cannot take ends it first, with a line on the standard error that starts with
+// A timer or rig option it cannot take ends it first, with a line on the standard error that starts with
 // `program_name`, before the terminal or the screen is touched.
 [[noreturn]] void RunStationClock(int argc, const char* const* argv, const char* program_name,
                                   const DisplayProfile& profile);

@@ -59,8 +59,10 @@ foreach(program ${STN_CLOCK_PROGRAMS})
   if(stn_index GREATER 1)
     string(APPEND STN_MAN_SYNOPSIS "\n.br\n")
   endif()
-  string(APPEND STN_MAN_SYNOPSIS
-    ".B ${program}\n.RB [ MT | ZT ]\n.RI [ HHMM ]\n.RB [ \\-\\-ident [\\fB=\\fIN\\fR]]")
+  string(APPEND STN_MAN_SYNOPSIS ".B ${program}\n.RB [ MT | ZT ]\n.RI [ HHMM ]\n"
+    ".RB [ \\-\\-ident [\\fB=\\fIN\\fR]]\n"
+    ".RB [ \\-\\-rig=\\fIHOST\\fR[\\fB:\\fIPORT\\fR]\n|\n.BI \\-\\-rig\\-model= N\n"
+    ".BI \\-\\-rig\\-device= PATH\n.RB [ \\-\\-rig\\-speed=\\fIBAUD\\fR]]")
   if(stn_index LESS stn_before_last)
     string(APPEND STN_MAN_PROGRAMS ".BR ${program} ,\n")
   elseif(stn_index EQUAL stn_before_last)
@@ -142,10 +144,11 @@ execute_process(
   OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # dpkg-shlibdeps names the packages of the libraries the programs link, with the versions they
-# need: terminfo (libtinfo6; the terminal is driven through terminfo alone, so libncursesw6 is not
-# needed) and the C and C++ runtime. The clock opens the rest itself when it first needs them,
-# where dpkg-shlibdeps cannot see them, so they are named here: SDL2 and Xlib for the window and
-# the sound card, libpng for a screenshot. The launcher opens the setup in the desktop's terminal.
+# need: Hamlib (libhamlib4, linked by the clocks only), terminfo (libtinfo6; the terminal is
+# driven through terminfo alone, so libncursesw6 is not needed) and the C and C++ runtime. The
+# clock opens the rest itself when it first needs them, where dpkg-shlibdeps cannot see them, so
+# they are named here: SDL2 and Xlib for the window and the sound card, libpng for a screenshot.
+# The launcher opens the setup in the desktop's terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0, libx11-6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")

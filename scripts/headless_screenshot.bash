@@ -8,6 +8,8 @@
 #   wait_for_frame PATTERN
 #       waits until a line of the trace matches the extended regular expression; fails with a
 #       message when none does within ten seconds.
+#   wait_for_newest_frame PATTERN
+#       the same for the newest line of the trace
 #   end_headless
 #       ends the program with SIGTERM through its exit path, which writes STN_SCREENSHOT when it
 #       was given; gives the program's exit code (its own, when it had already ended).
@@ -25,6 +27,15 @@ wait_for_frame() {
         sleep 0.05
     done
     echo "the frame trace never showed /$1/: $(cat "$headless_trace" 2>/dev/null)" >&2
+    return 1
+}
+
+wait_for_newest_frame() {
+    for _ in $(seq 200); do
+        tail -n 1 "$headless_trace" 2>/dev/null | grep -Eq -- "$1" && return 0
+        sleep 0.05
+    done
+    echo "the frame trace never ended with /$1/: $(tail -n 3 "$headless_trace" 2>/dev/null)" >&2
     return 1
 }
 

@@ -2,8 +2,11 @@
 # Draws each clock build's screen headless with the example station file at a fixed time, and
 # writes OUT_DIR/stnclock-<build>.png at the framebuffer's own size, for every build that
 # BIN_DIR/clock-builds.txt lists; then, with the identification timer (--ident), its screen just
-# after Space started the count (stnclock-<build>-ident-counting.png) and ten minutes later, when
-# it is due (stnclock-<build>-ident-due.png).
+# after Space started the count (stnclock-BUILD-ident-counting.png) and ten minutes later, when it
+# is due (stnclock-BUILD-ident-due.png); and with a rig (--rig, Hamlib's dummy through rigctld)
+# while it transmits on 14.074 MHz USB (stnclock-BUILD-rig-on-air.png) and once it receives again
+# (stnclock-BUILD-rig-receiving.png, which the tests compare with the plain clock's picture; not
+# kept in docs/screenshots).
 # Usage: scripts/screenshots.sh [BIN_DIR [OUT_DIR]]
 #   (defaults: build/release/bin, with every build built there, and docs/screenshots)
 # STN_FAKETIME_LIBRARY names the libfaketime to preload when the programs are another machine's
@@ -61,14 +64,52 @@ ident_screenshot() {
     return "$status"
 }
 
-for build in $builds; do
-    for state in counting due; do
-        shot="$out/stnclock-$build-ident-$state.png"
-        rm -f "$shot"
-        if ! (cd "$work" && ident_screenshot "$shot" "$build" "$state") || [[ ! -s "$shot" ]]; then
-            echo "no $state screenshot for $build" >&2
-            exit 1
-        fi
-        echo "wrote $shot"
+# Usage: each_build_screenshot KIND STATE... : KIND_screenshot for each build and STATE, into
+# stnclock-BUILD-KIND-STATE.png, tried up to three times.
+each_build_screenshot() {
+    local kind=$1 build state shot attempt
+    shift
+    for build in $builds; do
+        for state in "$@"; do
+            shot="$out/stnclock-$build-$kind-$state.png"
+            for attempt in 1 2 3; do
+                rm -f "$shot"
+                (cd "$work" && "${kind}_screenshot" "$shot" "$build" "$state") && [[ -s "$shot" ]] &&
+                    break
+                [[ $attempt -lt 3 ]] || { echo "no $kind $state screenshot for $build" >&2; exit 1; }
+            done
+            echo "wrote $shot"
+        done
     done
-done
+}
+each_build_screenshot ident counting due
+
+# The rig's pictures, on the frozen clock as the timer's.
+source "$root/scripts/dummy_rig.bash"
+start_dummy_rig any
+trap 'stop_dummy_rig; rm -rf "$work"' EXIT
+dummy_rig F 14074000
+dummy_rig M USB 2400
+# Usage: rig_screenshot SHOT BUILD on-air|receiving
+rig_screenshot() {
+    local shot=$1 build=$2 state=$3 status=0 ended=0
+    echo '2026-01-05 09:05:10' >"$work/faketime"
+    rm -f "$work/trace"
+    dummy_rig T 1
+    start_headless "$work/trace" /dev/null STN_SCREENSHOT="$shot" \
+        LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+        FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+        "$bin/stnclock-$build" --rig="127.0.0.1:$dummy_rig_port"
+    wait_for_frame 'ON THE AIR 14.074 MHz USB$' || status=1
+    if [[ $status -eq 0 && $state == receiving ]]; then
+        dummy_rig T 0
+        wait_for_newest_frame ' am$' || status=1
+    fi
+    end_headless || ended=$?
+    [[ $ended -eq 143 ]] || { echo "stnclock-$build ended with exit code $ended" >&2; status=1; }
+    return "$status"
+}
+
+each_build_screenshot rig on-air receiving
+# The receiving pictures are the plain clock's, which the folder holds already.
+[[ "$(cd "$out" && pwd)" != "$root/docs/screenshots" ]] || rm -f "$out"/stnclock-*-rig-receiving.png

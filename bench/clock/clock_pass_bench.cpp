@@ -40,16 +40,15 @@ class HeadlessScreen {
     platform::FakeTimeSource clock_{platform::LocalReading{}};
 };
 
-// The build at `state.range(0)` in the list, named as the run's label.
-const DisplayProfile& ListedBuild(benchmark::State& state) {
+// Run once for each build, by its place in the list; the build's name is the run's label.
+const DisplayProfile& ProfileOfRun(benchmark::State& state) {
     const DisplayBuild& build = kDisplayBuilds.at(static_cast<std::size_t>(state.range(0)));
     state.SetLabel(build.Name);
     return *build.Profile;
 }
 
-// Run once for each build, by its place in the list.
 void BM_ClockPass(benchmark::State& state) {
-    const DisplayProfile& profile = ListedBuild(state);
+    const DisplayProfile& profile = ProfileOfRun(state);
     const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;
@@ -67,7 +66,7 @@ void BM_ClockPass(benchmark::State& state) {
 BENCHMARK(BM_ClockPass)->DenseRange(0, static_cast<int>(kDisplayBuilds.size()) - 1);
 
 void BM_CountingPass(benchmark::State& state) {
-    const DisplayProfile& profile = ListedBuild(state);
+    const DisplayProfile& profile = ProfileOfRun(state);
     const HeadlessScreen screen(profile);
     ClockOptions options;
     options.MilitaryTime = true;

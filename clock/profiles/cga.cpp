@@ -24,4 +24,10 @@ const DisplayProfile CgaProfile = {
     .IdentArea = {118, 155, 202, 165},
     .Ident = {.Font = 2, .Size = 5, .Colour = 1, .Point = {42, 5}},
     .IdentDueColour = 2,
+    .RigMarkArea = {3, 156, 115, 178},
+    .RigMark = {.Font = 2, .Size = 5, .Colour = 1, .Point = {56, 11}},
+    .OnAirColour = 2,
+    .TuningArea = {205, 156, 316, 178},
+    .Frequency = {.Font = 2, .Size = 4, .Colour = 3, .Point = {55, 6}},
+    .ModePoint = {55, 17},
 };

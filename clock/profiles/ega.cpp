@@ -24,4 +24,10 @@ const DisplayProfile EgaProfile = {
     .IdentArea = {250, 277, 390, 292},
     .Ident = {.Font = 2, .Size = 7, .Colour = 10, .Point = {70, 8}},
     .IdentDueColour = 4,
+    .RigMarkArea = {4, 279, 186, 314},
+    .RigMark = {.Font = 2, .Size = 8, .Colour = 8, .Point = {91, 17}},
+    .OnAirColour = 4,
+    .TuningArea = {456, 279, 636, 314},
+    .Frequency = {.Font = 2, .Size = 6, .Colour = 7, .Point = {90, 8}},
+    .ModePoint = {90, 26},
 };

@@ -25,4 +25,10 @@ const DisplayProfile VgaProfile = {
     .IdentArea = {190, 338, 450, 384},
     .Ident = {.Font = 1, .Size = 5, .Colour = 10, .Point = {130, 23}},
     .IdentDueColour = 4,
+    .RigMarkArea = {4, 340, 186, 384},
+    .RigMark = {.Font = 2, .Size = 9, .Colour = 8, .Point = {91, 22}},
+    .OnAirColour = 4,
+    .TuningArea = {454, 340, 636, 384},
+    .Frequency = {.Font = 2, .Size = 7, .Colour = 7, .Point = {91, 11}},
+    .ModePoint = {91, 33},
 };

@@ -1,6 +1,7 @@
 // Each build's screen, drawn headless by the built program at a fixed faked instant, equals its
 // committed picture in docs/screenshots pixel for pixel; so do its screens with the
-// identification timer counting and due. After an intended change to what the
+// identification timer counting and due, and with a rig transmitting; with the rig receiving
+// again after a transmission, the screen is the plain clock's. After an intended change to what the
 // clock draws, scripts/screenshots.sh remakes the pictures.
 
 #include <gtest/gtest.h>
@@ -50,14 +51,23 @@ class GoldenScreenTest : public ::testing::TestWithParam<std::string> {
 test_support::ScratchFolder* GoldenScreenTest::shots_ = nullptr;
 test_support::ShellRun* GoldenScreenTest::script_ = nullptr;
 
+// The picture a screen is compared with: its own, but the plain clock's for a receiving rig.
+std::string ReferenceName(std::string screen) {
+    const std::string receiving = "-rig-receiving";
+    if (screen.ends_with(receiving)) {
+        screen.resize(screen.size() - receiving.size());
+    }
+    return "stnclock-" + screen + ".png";
+}
+
 // A build added to the list without its picture fails here first, saying how to make it.
 TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
-    const std::string name = "stnclock-" + GetParam() + ".png";
+    const std::string name = ReferenceName(GetParam());
     const std::string committed = "docs/screenshots/" + name;
     const fs::path reference_path = fs::path(std::getenv("STN_SOURCE_DIR")) / committed;
     ASSERT_TRUE(fs::exists(reference_path))
         << committed << " is missing: scripts/screenshots.sh makes it; commit it with the build";
-    const Picture drawn = ReadPng((*shots_ / name).string());
+    const Picture drawn = ReadPng((*shots_ / ("stnclock-" + GetParam() + ".png")).string());
     const Picture reference = ReadPng(reference_path.string());
     // Every program must end by the script's SIGTERM: an abort or a sanitizer's report at its exit
     // fails the run even when the picture was written.
@@ -80,21 +90,30 @@ TEST_P(GoldenScreenTest, TheScreenEqualsItsReferencePicture) {
                             << "; if the change is intended, run scripts/screenshots.sh";
 }
 
-// Each build's own screen, then its screens with the identification timer counting and due.
-std::vector<std::string> PictureNames() {
-    std::vector<std::string> names(kDisplayBuildNames.begin(), kDisplayBuildNames.end());
+// Each build's screens of one kind: "vga" with no ending, "vga-ident-due" with "-ident-due".
+std::vector<std::string> ScreensEnding(const std::vector<std::string>& endings) {
+    std::vector<std::string> screens;
     for (const char* build : kDisplayBuildNames) {
-        names.push_back(std::string(build) + "-ident-counting");
-        names.push_back(std::string(build) + "-ident-due");
+        for (const std::string& ending : endings) {
+            screens.push_back(build + ending);
+        }
     }
-    return names;
+    return screens;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(PictureNames()),
-                         [](const ::testing::TestParamInfo<std::string>& row) {
-                             std::string name = row.param;
-                             std::erase(name, '-');
-                             return name;
-                         });
+const auto kPictureName = [](const ::testing::TestParamInfo<std::string>& row) {
+    std::string name = row.param;
+    std::erase(name, '-');
+    return name;
+};
+
+INSTANTIATE_TEST_SUITE_P(Builds, GoldenScreenTest, ::testing::ValuesIn(ScreensEnding({""})),
+                         kPictureName);
+INSTANTIATE_TEST_SUITE_P(IdentTimer, GoldenScreenTest,
+                         ::testing::ValuesIn(ScreensEnding({"-ident-counting", "-ident-due"})),
+                         kPictureName);
+INSTANTIATE_TEST_SUITE_P(Rig, GoldenScreenTest,
+                         ::testing::ValuesIn(ScreensEnding({"-rig-on-air", "-rig-receiving"})),
+                         kPictureName);
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "clock/rig_view.h"
+
+#include <memory>
+
+#include "platform/console/console.h"
+
+namespace {
+
+constexpr std::int64_t kHzPerMHz = 1'000'000;
+constexpr std::int64_t kHzPerKHz = 1'000;
+constexpr std::int64_t kThreeDigits = 100;
+
+std::unique_ptr<platform::RigMonitor> watched_rig;
+
+// Megahertz to the kilohertz, as rigs show it: "14.074 MHz", "7.030 MHz".
+Text FrequencyText(std::int64_t hertz) {
+    const std::int64_t kilohertz = (hertz % kHzPerMHz) / kHzPerKHz;
+    Text digits = IntegerToText(kilohertz);
+    for (std::int64_t place = kThreeDigits; place > 1 && kilohertz < place; place /= 10) {
+        digits = "0" + digits;
+    }
+    return IntegerToText(hertz / kHzPerMHz) + "." + digits + " MHz";
+}
+
+platform::RigConnection ConnectionOf(const RigOptions& options) {
+    if (!options.RigctldAddress.empty()) {
+        return {platform::kRigctldModel, options.RigctldAddress, 0};
+    }
+    return {options.Model, options.Device, options.SpeedBaud};
+}
+
+}  // namespace
+
+RigView ViewRig(const platform::RigState& state) {
+    switch (state.Link) {
+        case platform::RigLink::Unknown:
+            return {RigMark::Unknown, {}, {}};
+        case platform::RigLink::Receiving:
+            break;
+        case platform::RigLink::Transmitting:
+            return {RigMark::OnTheAir,
+                    state.FrequencyHz > 0 ? FrequencyText(state.FrequencyHz) : "",
+                    Text(state.Mode)};
+    }
+    return {};
+}
+
+Text RigMarkText(RigMark mark) {
+    switch (mark) {
+        case RigMark::None:
+            break;
+        case RigMark::OnTheAir:
+            return "ON THE AIR";
+        case RigMark::Unknown:
+            return "RIG ?";
+    }
+    return {};
+}
+
+Text RigViewText(const RigView& view) {
+    Text line = RigMarkText(view.Mark);
+    for (const Text& part : {view.Frequency, view.Mode}) {
+        if (!part.Empty()) {
+            line = line + " " + part;
+        }
+    }
+    return line;
+}
+
+bool RigGiven(const RigOptions& options) {
+    return !options.RigctldAddress.empty() || options.Model != 0;
+}
+
+void StartRigWatch(const RigOptions& options) {
+    watched_rig =
+        std::make_unique<platform::RigMonitor>(ConnectionOf(options), platform::WakeWaitForInput);
+}
+
+void StopRigWatch() {
+    watched_rig.reset();
+}
+
+platform::RigState LatestRigState() {
+    return watched_rig ? watched_rig->Latest() : platform::RigState{};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the clock shows of the rig: ON THE AIR while it transmits, with its frequency and mode, a
+// mark of doubt while its state is unknown, and nothing while it receives, so the screen is then
+// the plain clock's. Also the rig the options name, watched for the clock loop.
+
+#include <cstdint>
+#include <string>
+
+#include "base/bounded_text.h"
+#include "clock/rig_options.h"
+#include "platform/rig/rig_monitor.h"
+
+enum class RigMark { None, OnTheAir, Unknown };
+
+struct RigView {
+    RigMark Mark = RigMark::None;
+    Text Frequency;  // "14.074 MHz" while transmitting on a known frequency; empty otherwise
+    Text Mode;       // Hamlib's name of the mode while transmitting in a known one; empty otherwise
+
+    bool operator==(const RigView&) const = default;
+};
+
+RigView ViewRig(const platform::RigState& state);
+
+// "ON THE AIR", "RIG ?", or empty.
+Text RigMarkText(RigMark mark);
+
+// The mark and the frequency and mode in one line, for the frame trace: empty while receiving.
+Text RigViewText(const RigView& view);
+
+// Whether the options name a rig.
+bool RigGiven(const RigOptions& options);
+
+// Starts watching the rig the options name; each change of its state wakes the clock's wait.
+void StartRigWatch(const RigOptions& options);
+// Stops watching, at once, whatever the rig is doing.
+void StopRigWatch();
+// The latest state of the rig watched; Unknown when none is.
+platform::RigState LatestRigState();
