@@ -1,27 +1,79 @@
 // The only file that talks to Hamlib.
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 
 #include <cmath>
-#include <mutex>
 #include <string>
 
+#include "platform/libraries/library_calls.h"
 #include "platform/rig/rig_port.h"
 
 namespace platform {
 namespace {
 
+// Hamlib and what it links (the shared C++ runtime, libusb, libindiclient, libudev, libnova) would
+// be loaded at every start of the clock, which needs them only with a rig; so it is opened then.
+constexpr const char* kHamlibLibrary = "libhamlib.so.4";
+
+struct HamlibCalls {
+    decltype(&rig_set_debug) SetDebug = nullptr;
+    decltype(&rig_init) Init = nullptr;
+    decltype(&rig_token_lookup) TokenLookup = nullptr;
+    decltype(&rig_set_conf) SetConf = nullptr;
+    decltype(&rig_set_cache_timeout_ms) SetCacheTimeoutMs = nullptr;
+    decltype(&rig_open) Open = nullptr;
+    decltype(&rig_close) Close = nullptr;
+    decltype(&rig_cleanup) Cleanup = nullptr;
+    decltype(&rig_get_ptt) GetPtt = nullptr;
+    decltype(&rig_get_freq) GetFreq = nullptr;
+    decltype(&rig_get_mode) GetMode = nullptr;
+    decltype(&rig_strrmode) StrRmode = nullptr;
+    decltype(&rig_load_all_backends) LoadAllBackends = nullptr;
+    decltype(&rig_get_caps) GetCaps = nullptr;
+};
+
+bool FindCalls(void* library, HamlibCalls& calls) {
+    return FindCall(library, "rig_set_debug", calls.SetDebug) &&
+           FindCall(library, "rig_init", calls.Init) &&
+           FindCall(library, "rig_token_lookup", calls.TokenLookup) &&
+           FindCall(library, "rig_set_conf", calls.SetConf) &&
+           FindCall(library, "rig_set_cache_timeout_ms", calls.SetCacheTimeoutMs) &&
+           FindCall(library, "rig_open", calls.Open) &&
+           FindCall(library, "rig_close", calls.Close) &&
+           FindCall(library, "rig_cleanup", calls.Cleanup) &&
+           FindCall(library, "rig_get_ptt", calls.GetPtt) &&
+           FindCall(library, "rig_get_freq", calls.GetFreq) &&
+           FindCall(library, "rig_get_mode", calls.GetMode) &&
+           FindCall(library, "rig_strrmode", calls.StrRmode) &&
+           FindCall(library, "rig_load_all_backends", calls.LoadAllBackends) &&
+           FindCall(library, "rig_get_caps", calls.GetCaps);
+}
+
+// Opened once, by whichever thread asks first, and quietened then: Hamlib writes its traces to
+// standard error unless told otherwise, and that once for the whole library. Null when Hamlib is
+// not there; the rig then never answers.
+const HamlibCalls* Hamlib() {
+    static const HamlibCalls* const calls = []() -> const HamlibCalls* {
+        void* library = dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        static HamlibCalls found;
+        if (!FindCalls(library, found)) {
+            dlclose(library);
+            return nullptr;
+        }
+        found.SetDebug(RIG_DEBUG_NONE);
+        return &found;  // the library stays open for the program's life
+    }();
+    return calls;
+}
+
 // Half a second for each answer, and one more try on a serial line: a rig that has not answered
 // by then is not answering, and the push-to-talk state is read ten times a second.
 constexpr const char* kAnswerTimeoutMs = "500";
 constexpr const char* kRetries = "1";
-
-// Hamlib writes its traces to standard error unless told otherwise, and that once for the whole
-// library.
-void QuietHamlib() {
-    static std::once_flag once;
-    std::call_once(once, [] { rig_set_debug(RIG_DEBUG_NONE); });
-}
 
 RigAnswer AnswerOf(int status) {
     switch (status) {
@@ -39,9 +91,11 @@ RigAnswer AnswerOf(int status) {
 
 class HamlibPort final : public RigPort {
   public:
-    explicit HamlibPort(const RigConnection& connection) {
-        QuietHamlib();
-        rig_ = rig_init(static_cast<rig_model_t>(connection.Model));
+    explicit HamlibPort(const RigConnection& connection) : hamlib_(Hamlib()) {
+        if (hamlib_ == nullptr) {
+            return;
+        }
+        rig_ = hamlib_->Init(static_cast<rig_model_t>(connection.Model));
         if (rig_ == nullptr) {
             return;
         }
@@ -53,7 +107,7 @@ class HamlibPort final : public RigPort {
         SetConf("retry", kRetries);
         // Hamlib answers from its cache for half a second by default, which would hold back a
         // change of push-to-talk.
-        rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
+        hamlib_->SetCacheTimeoutMs(rig_, HAMLIB_CACHE_ALL, 0);
     }
 
     ~HamlibPort() override {
@@ -61,9 +115,9 @@ class HamlibPort final : public RigPort {
             return;
         }
         if (open_) {
-            rig_close(rig_);
+            hamlib_->Close(rig_);
         }
-        rig_cleanup(rig_);
+        hamlib_->Cleanup(rig_);
     }
 
     HamlibPort(const HamlibPort&) = delete;
@@ -73,14 +127,14 @@ class HamlibPort final : public RigPort {
         if (rig_ == nullptr) {
             return RigAnswer::Failed;
         }
-        const RigAnswer answer = AnswerOf(rig_open(rig_));
+        const RigAnswer answer = AnswerOf(hamlib_->Open(rig_));
         open_ = answer == RigAnswer::Answered;
         return answer;
     }
 
     RigAnswer ReadTransmitting(bool& transmitting) override {
         ptt_t ptt = RIG_PTT_OFF;
-        const RigAnswer answer = AnswerOf(rig_get_ptt(rig_, RIG_VFO_CURR, &ptt));
+        const RigAnswer answer = AnswerOf(hamlib_->GetPtt(rig_, RIG_VFO_CURR, &ptt));
         if (answer == RigAnswer::Answered) {
             transmitting = ptt != RIG_PTT_OFF;
         }
@@ -89,7 +143,7 @@ class HamlibPort final : public RigPort {
 
     RigAnswer ReadFrequency(std::int64_t& frequency_hz) override {
         freq_t frequency = 0;
-        const RigAnswer answer = AnswerOf(rig_get_freq(rig_, RIG_VFO_CURR, &frequency));
+        const RigAnswer answer = AnswerOf(hamlib_->GetFreq(rig_, RIG_VFO_CURR, &frequency));
         if (answer != RigAnswer::Answered) {
             return answer;
         }
@@ -103,9 +157,9 @@ class HamlibPort final : public RigPort {
     RigAnswer ReadMode(std::string& mode) override {
         rmode_t read_mode = RIG_MODE_NONE;
         pbwidth_t width = 0;
-        const RigAnswer answer = AnswerOf(rig_get_mode(rig_, RIG_VFO_CURR, &read_mode, &width));
+        const RigAnswer answer = AnswerOf(hamlib_->GetMode(rig_, RIG_VFO_CURR, &read_mode, &width));
         if (answer == RigAnswer::Answered) {
-            const char* name = rig_strrmode(read_mode);
+            const char* name = hamlib_->StrRmode(read_mode);
             mode = name != nullptr ? name : "";
         }
         return answer;
@@ -113,9 +167,10 @@ class HamlibPort final : public RigPort {
 
   private:
     void SetConf(const char* name, const std::string& value) {
-        rig_set_conf(rig_, rig_token_lookup(rig_, name), value.c_str());
+        hamlib_->SetConf(rig_, hamlib_->TokenLookup(rig_, name), value.c_str());
     }
 
+    const HamlibCalls* hamlib_ = nullptr;
     RIG* rig_ = nullptr;
     bool open_ = false;
 };
@@ -127,9 +182,12 @@ std::unique_ptr<RigPort> MakeHamlibPort(const RigConnection& connection) {
 }
 
 bool RigModelKnown(int model) {
-    QuietHamlib();
-    rig_load_all_backends();
-    return rig_get_caps(static_cast<rig_model_t>(model)) != nullptr;
+    const HamlibCalls* hamlib = Hamlib();
+    if (hamlib == nullptr) {
+        return false;
+    }
+    hamlib->LoadAllBackends();
+    return hamlib->GetCaps(static_cast<rig_model_t>(model)) != nullptr;
 }
 
 }  // namespace platform
