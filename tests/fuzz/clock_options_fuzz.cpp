@@ -68,7 +68,7 @@ ClockOptions ExpectedOptions(std::string_view command_line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string command_line(reinterpret_cast<const char*>(data), size);
-    Options = ClockOptions{true, true, kUntouchedAlarm, kUntouchedAlarm, 99};
+    Options = ClockOptions{true, true, kUntouchedAlarm, kUntouchedAlarm, 99, RigOptions{}};
     AlarmDue = true;
     SetCommandLine(command_line);
     ReadClockOptions();
