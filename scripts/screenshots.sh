@@ -45,24 +45,17 @@ done
 # file that the script rewrites, and the waits run on the real monotonic clock. The reminder that
 # the due screen sounds goes nowhere.
 printf ' ' >"$work/space"
-# Usage: set_faked_clock TIME
-# The file is replaced whole, never rewritten in place: libfaketime reads it at every call and
-# gives the real time for a file it finds empty.
-set_faked_clock() {
-    echo "$1" >"$work/faketime.new"
-    mv "$work/faketime.new" "$work/faketime"
-}
 # Usage: ident_screenshot SHOT BUILD counting|due
 ident_screenshot() {
     local shot=$1 build=$2 state=$3 status=0 ended=0
-    set_faked_clock '2026-01-05 09:05:10'
+    set_faked_clock "$work/faketime" '2026-01-05 09:05:10'
     start_headless "$work/trace" "$work/space" STN_SCREENSHOT="$shot" \
         LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
         FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
         SDL_DISKAUDIOFILE=/dev/null "$bin/stnclock-$build" --ident
     wait_for_frame 'ID IN 10:00$' || status=1
     if [[ $status -eq 0 && $state == due ]]; then
-        set_faked_clock '2026-01-05 09:15:10'
+        set_faked_clock "$work/faketime" '2026-01-05 09:15:10'
         wait_for_frame 'ID NOW$' || status=1
     fi
     end_headless || ended=$?
@@ -100,7 +93,7 @@ dummy_rig M USB 2400
 # Usage: rig_screenshot SHOT BUILD on-air|receiving
 rig_screenshot() {
     local shot=$1 build=$2 state=$3 status=0 ended=0
-    set_faked_clock '2026-01-05 09:05:10'
+    set_faked_clock "$work/faketime" '2026-01-05 09:05:10'
     rm -f "$work/trace"
     dummy_rig T 1
     start_headless "$work/trace" /dev/null STN_SCREENSHOT="$shot" \
