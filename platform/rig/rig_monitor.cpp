@@ -1,7 +1,6 @@
 #include "platform/rig/rig_monitor.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/rig/rig_port.h"
@@ -40,12 +41,6 @@ std::string RigName(const RigConnection& connection) {
         return connection.Address;
     }
     return "model " + std::to_string(connection.Model) + " on " + connection.Address;
-}
-
-void WriteErrorLine(std::string line) {
-    line += '\n';
-    // One write, so the line never mixes with another's; a failure has nowhere to be told.
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
 void* RunThread(void* run) {
@@ -80,8 +75,9 @@ bool StartDetachedThread(std::function<void()> run) {
 // What the monitor, its supervisor and its workers share. It lives as long as the last of them,
 // so a thread left inside a stuck call may come back long after the monitor is gone.
 struct RigMonitorShared {
-    explicit RigMonitorShared(RigConnection rig, std::function<void()> changed)
-        : Connection(std::move(rig)), Changed(std::move(changed)) {}
+    RigMonitorShared(RigConnection rig, std::function<void()> changed,
+                     std::function<void(std::string_view)> tell)
+        : Connection(std::move(rig)), Changed(std::move(changed)), Tell(std::move(tell)) {}
 
     // Under Mutex: publishes `state` when it differs from the one before, and says whether it
     // did. The published state's own lock is taken only then, so a reader that finds it taken
@@ -97,9 +93,16 @@ struct RigMonitorShared {
     }
 
     void TellChanged() {
-        const std::lock_guard lock(ChangedMutex);
+        const std::lock_guard lock(CallsMutex);
         if (Changed) {
             Changed();
+        }
+    }
+
+    void TellLine(const std::string& line) {
+        const std::lock_guard lock(CallsMutex);
+        if (Tell) {
+            Tell(line);
         }
     }
 
@@ -112,9 +115,10 @@ struct RigMonitorShared {
     std::mutex StateMutex;
     RigState State;
 
-    // Held while `changed` runs, so none runs once the monitor is gone.
-    std::mutex ChangedMutex;
+    // Held while `changed` or `tell` runs, so neither runs once the monitor is gone.
+    std::mutex CallsMutex;
     std::function<void()> Changed;
+    std::function<void(std::string_view)> Tell;
 
     // The rest, under Mutex; Wake tells of the end, of a stuck thread's return, and of nothing
     // more (the supervisor looks at the calls on its own time).
@@ -251,7 +255,7 @@ class Worker {
             shared_->TellChanged();
         }
         if (first) {
-            WriteErrorLine(LossLine(shared_->Connection));
+            shared_->TellLine(LossLine(shared_->Connection));
         }
     }
 
@@ -262,8 +266,8 @@ class Worker {
             first = !std::exchange(shared_->CannotTellReported, true);
         }
         if (first) {
-            WriteErrorLine("Rig: " + RigName(shared_->Connection) +
-                           " does not tell whether it transmits");
+            shared_->TellLine("Rig: " + RigName(shared_->Connection) +
+                              " does not tell whether it transmits");
         }
     }
 
@@ -384,7 +388,7 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
                 shared->TellChanged();
             }
             if (first) {
-                WriteErrorLine(LossLine(shared->Connection));
+                shared->TellLine(LossLine(shared->Connection));
             }
             lock.lock();
             continue;
@@ -398,11 +402,13 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 
 }  // namespace
 
-RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed)
-    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed))) {
+RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed,
+                       std::function<void(std::string_view)> tell)
+    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed),
+                                                 std::move(tell))) {
     if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
-        WriteErrorLine("Rig: cannot watch " + RigName(shared_->Connection) +
-                       ": no thread could be started");
+        shared_->TellLine("Rig: cannot watch " + RigName(shared_->Connection) +
+                          ": no thread could be started");
     }
 }
 
@@ -412,8 +418,9 @@ RigMonitor::~RigMonitor() {
         shared_->Ending = true;
     }
     shared_->Wake.notify_all();
-    const std::lock_guard lock(shared_->ChangedMutex);
+    const std::lock_guard lock(shared_->CallsMutex);
     shared_->Changed = nullptr;
+    shared_->Tell = nullptr;
 }
 
 RigState RigMonitor::Latest() {
