@@ -76,8 +76,8 @@ bool StartDetachedThread(std::function<void()> run) {
 // so a thread left inside a stuck call may come back long after the monitor is gone.
 struct RigMonitorShared {
     RigMonitorShared(RigConnection rig, std::function<void()> changed,
-                     std::function<void(std::string_view)> tell)
-        : Connection(std::move(rig)), Changed(std::move(changed)), Tell(std::move(tell)) {}
+                     void (*tell)(std::string_view))
+        : Connection(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
 
     // Under Mutex: publishes `state` when it differs from the one before, and says whether it
     // did. The published state's own lock is taken only then, so a reader that finds it taken
@@ -93,16 +93,9 @@ struct RigMonitorShared {
     }
 
     void TellChanged() {
-        const std::lock_guard lock(CallsMutex);
+        const std::lock_guard lock(ChangedMutex);
         if (Changed) {
             Changed();
-        }
-    }
-
-    void TellLine(const std::string& line) {
-        const std::lock_guard lock(CallsMutex);
-        if (Tell) {
-            Tell(line);
         }
     }
 
@@ -110,15 +103,16 @@ struct RigMonitorShared {
     bool FirstLoss() { return !std::exchange(LossReported, true); }
 
     const RigConnection Connection;
+    // A plain function, so it may still be called once the monitor is gone.
+    void (*const Tell)(std::string_view);
 
     // The published state; Latest only tries its lock.
     std::mutex StateMutex;
     RigState State;
 
-    // Held while `changed` or `tell` runs, so neither runs once the monitor is gone.
-    std::mutex CallsMutex;
+    // Held while `changed` runs, so none runs once the monitor is gone.
+    std::mutex ChangedMutex;
     std::function<void()> Changed;
-    std::function<void(std::string_view)> Tell;
 
     // The rest, under Mutex; Wake tells of the end, of a stuck thread's return, and of nothing
     // more (the supervisor looks at the calls on its own time).
@@ -255,7 +249,7 @@ class Worker {
             shared_->TellChanged();
         }
         if (first) {
-            shared_->TellLine(LossLine(shared_->Connection));
+            shared_->Tell(LossLine(shared_->Connection));
         }
     }
 
@@ -266,8 +260,8 @@ class Worker {
             first = !std::exchange(shared_->CannotTellReported, true);
         }
         if (first) {
-            shared_->TellLine("Rig: " + RigName(shared_->Connection) +
-                              " does not tell whether it transmits");
+            shared_->Tell("Rig: " + RigName(shared_->Connection) +
+                          " does not tell whether it transmits");
         }
     }
 
@@ -388,7 +382,7 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
                 shared->TellChanged();
             }
             if (first) {
-                shared->TellLine(LossLine(shared->Connection));
+                shared->Tell(LossLine(shared->Connection));
             }
             lock.lock();
             continue;
@@ -403,12 +397,11 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 }  // namespace
 
 RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed,
-                       std::function<void(std::string_view)> tell)
-    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed),
-                                                 std::move(tell))) {
+                       void (*tell)(std::string_view))
+    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed), tell)) {
     if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
-        shared_->TellLine("Rig: cannot watch " + RigName(shared_->Connection) +
-                          ": no thread could be started");
+        shared_->Tell("Rig: cannot watch " + RigName(shared_->Connection) +
+                      ": no thread could be started");
     }
 }
 
@@ -418,9 +411,8 @@ RigMonitor::~RigMonitor() {
         shared_->Ending = true;
     }
     shared_->Wake.notify_all();
-    const std::lock_guard lock(shared_->CallsMutex);
+    const std::lock_guard lock(shared_->ChangedMutex);
     shared_->Changed = nullptr;
-    shared_->Tell = nullptr;
 }
 
 RigState RigMonitor::Latest() {

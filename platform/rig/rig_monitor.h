@@ -47,11 +47,12 @@ struct RigMonitorShared;
 // again; the monitor keeps trying to reach it again every second.
 class RigMonitor {
   public:
-    // `changed` is called on one of the monitor's threads after each change of the state, and
-    // `tell` with each line for standard error (without its line end), until the monitor is
-    // destroyed; both must return at once (WakeWaitForInput and WriteErrorLine, for instance).
+    // `changed` is called on one of the monitor's threads after each change of the state, until
+    // the monitor is destroyed; `tell` with each line for standard error (without its line end),
+    // also by a thread that comes back from a stuck call after that. Both must return at once
+    // (WakeWaitForInput and WriteErrorLine, for instance).
     RigMonitor(RigConnection connection, std::function<void()> changed,
-               std::function<void(std::string_view)> tell);
+               void (*tell)(std::string_view line));
     // Returns at once, whatever the rig is doing: a thread still inside a call to the rig is left
     // to end by itself.
     ~RigMonitor();
