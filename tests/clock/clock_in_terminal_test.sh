@@ -15,6 +15,7 @@ bin="$(cd "$1" && pwd)"
 faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
+source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-in-terminal-test
 [[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
@@ -40,7 +41,7 @@ open_clock_pane() {
 }
 
 set_time() {
-    echo "2026-03-14 $1" >"$work/faketime"
+    set_faked_clock "$work/faketime" "2026-03-14 $1"
 }
 
 # Ends the clock with the keys and checks the exit code and the terminal's settings.
