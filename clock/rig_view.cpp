@@ -72,8 +72,8 @@ bool RigGiven(const RigOptions& options) {
 }
 
 void StartRigWatch(const RigOptions& options) {
-    watched_rig =
-        std::make_unique<platform::RigMonitor>(ConnectionOf(options), platform::WakeWaitForInput);
+    watched_rig = std::make_unique<platform::RigMonitor>(
+        ConnectionOf(options), platform::WakeWaitForInput, platform::WriteErrorLine);
 }
 
 void StopRigWatch() {

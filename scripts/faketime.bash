@@ -8,3 +8,12 @@ faketime_library() {
     [[ -e $library ]] || { echo "libfaketime not found: $library (install faketime)" >&2; return 1; }
     echo "$library"
 }
+
+# Usage: set_faked_clock FILE TIME
+# Sets the time a program run with FAKETIME_TIMESTAMP_FILE=FILE sees. The file is replaced whole,
+# never rewritten in place: libfaketime reads it at every call and gives the real time for a file
+# it finds empty.
+set_faked_clock() {
+    echo "$2" >"$1.new"
+    mv "$1.new" "$1"
+}

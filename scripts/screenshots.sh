@@ -48,14 +48,14 @@ printf ' ' >"$work/space"
 # Usage: ident_screenshot SHOT BUILD counting|due
 ident_screenshot() {
     local shot=$1 build=$2 state=$3 status=0 ended=0
-    echo '2026-01-05 09:05:10' >"$work/faketime"
+    set_faked_clock "$work/faketime" '2026-01-05 09:05:10'
     start_headless "$work/trace" "$work/space" STN_SCREENSHOT="$shot" \
         LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
         FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
         SDL_DISKAUDIOFILE=/dev/null "$bin/stnclock-$build" --ident
     wait_for_frame 'ID IN 10:00$' || status=1
     if [[ $status -eq 0 && $state == due ]]; then
-        echo '2026-01-05 09:15:10' >"$work/faketime"
+        set_faked_clock "$work/faketime" '2026-01-05 09:15:10'
         wait_for_frame 'ID NOW$' || status=1
     fi
     end_headless || ended=$?
@@ -65,19 +65,19 @@ ident_screenshot() {
 }
 
 # Usage: each_build_screenshot KIND STATE... : KIND_screenshot for each build and STATE, into
-# stnclock-BUILD-KIND-STATE.png, tried up to three times.
+# stnclock-BUILD-KIND-STATE.png.
 each_build_screenshot() {
-    local kind=$1 build state shot attempt
+    local kind=$1 build state shot
     shift
     for build in $builds; do
         for state in "$@"; do
             shot="$out/stnclock-$build-$kind-$state.png"
-            for attempt in 1 2 3; do
-                rm -f "$shot"
-                (cd "$work" && "${kind}_screenshot" "$shot" "$build" "$state") && [[ -s "$shot" ]] &&
-                    break
-                [[ $attempt -lt 3 ]] || { echo "no $kind $state screenshot for $build" >&2; exit 1; }
-            done
+            rm -f "$shot"
+            if ! (cd "$work" && "${kind}_screenshot" "$shot" "$build" "$state") ||
+                [[ ! -s "$shot" ]]; then
+                echo "no $kind $state screenshot for $build" >&2
+                exit 1
+            fi
             echo "wrote $shot"
         done
     done
@@ -93,7 +93,7 @@ dummy_rig M USB 2400
 # Usage: rig_screenshot SHOT BUILD on-air|receiving
 rig_screenshot() {
     local shot=$1 build=$2 state=$3 status=0 ended=0
-    echo '2026-01-05 09:05:10' >"$work/faketime"
+    set_faked_clock "$work/faketime" '2026-01-05 09:05:10'
     rm -f "$work/trace"
     dummy_rig T 1
     start_headless "$work/trace" /dev/null STN_SCREENSHOT="$shot" \

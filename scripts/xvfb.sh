@@ -19,7 +19,9 @@ start_xvfb() {
             kill -0 "$xvfb_pid" 2>/dev/null || break
             sleep 0.1
         done
-        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        # Alive too: a server that lost the display to another caller's has ended, and the one
+        # that answers is not ours.
+        if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$number" >/dev/null 2>&1; then
             export DISPLAY=":$number"
             unset WAYLAND_DISPLAY SDL_VIDEODRIVER
             return 0

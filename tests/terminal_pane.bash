@@ -89,6 +89,20 @@ pane_processes() {
     ps -o pid,pgid,stat,wchan:20,cmd -t "$(tmux -L "$socket" display -p '#{pane_tty}')" 2>&1 || true
 }
 
+# Usage: wait_until WHAT COMMAND [ARGUMENT...]
+# Waits, for twenty seconds at most, until the command succeeds; WHAT names it in the failure.
+wait_until() {
+    local what="$1" _
+    shift
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$what never came:
+$(screen)
+$(pane_processes)"
+}
+
 # Waits until FILE exists and is not empty.
 wait_for_file() {
     local _

@@ -8,7 +8,9 @@
 #     frame was sent and the X server had it; CHANGES changes each way at random moments of the
 #     second (median, 95th percentile, worst);
 #   - idle CPU over SECONDS with the rig receiving (from /proc/PID/schedstat) of a clock with
-#     --rig, the plain clock and `xclock -update 1` side by side, and rigctld's own for serving it.
+#     --rig, the plain clock and `xclock -update 1` side by side, and rigctld's own for serving it;
+#     beside them a process that does nothing but wake ten times a second, which is what the
+#     machine charges for the wake-ups alone of any reader that looks at the rig that often.
 # Usage: bench/clock/rig_vs_xclock.sh [vga|ega|cga] [BIN_DIR] [CHANGES] [SECONDS]
 #   (defaults: vga, build/release/bin, 50, 120)
 set -euo pipefail
@@ -38,6 +40,8 @@ STN_TRACE_FRAMES="$work/trace.txt" "$clock" "$rig" </dev/null >/dev/null 2>&1 &
 plain_pid=$!
 xclock -update 1 >/dev/null 2>&1 &
 xclock_pid=$!
+perl -e 'select(undef, undef, undef, 0.1) while 1' &
+ticker_pid=$!
 sleep 3
 
 # The changes: each at a random moment, so they fall on every part of the rig's reading period
@@ -89,15 +93,21 @@ fi
 
 # Idle, the rig receiving.
 sleep 2
-first="$EPOCHREALTIME $(cpu_ns "$rig_pid") $(cpu_ns "$plain_pid") $(cpu_ns "$xclock_pid") $(cpu_ns "$dummy_rig_pid")"
+cpu_all() {
+    echo "$EPOCHREALTIME $(cpu_ns "$rig_pid") $(cpu_ns "$plain_pid") $(cpu_ns "$xclock_pid")" \
+        "$(cpu_ns "$dummy_rig_pid") $(cpu_ns "$ticker_pid")"
+}
+first="$(cpu_all)"
 sleep "$seconds"
-last="$EPOCHREALTIME $(cpu_ns "$rig_pid") $(cpu_ns "$plain_pid") $(cpu_ns "$xclock_pid") $(cpu_ns "$dummy_rig_pid")"
+last="$(cpu_all)"
 echo "$first" "$last" | awk '{
-    span = $6 - $1
+    span = $7 - $1
     core = 1e9 * span / 100
     printf "idle CPU over %.0f s: --rig %.1f ms (%.4f %% of a core), plain clock %.1f ms (%.4f %%), xclock %.1f ms (%.4f %%); rigctld serving it %.1f ms (%.4f %%)\n", \
-        span, ($7 - $2) / 1e6, ($7 - $2) / core, ($8 - $3) / 1e6, ($8 - $3) / core, \
-        ($9 - $4) / 1e6, ($9 - $4) / core, ($10 - $5) / 1e6, ($10 - $5) / core
+        span, ($8 - $2) / 1e6, ($8 - $2) / core, ($9 - $3) / 1e6, ($9 - $3) / core, \
+        ($10 - $4) / 1e6, ($10 - $4) / core, ($11 - $5) / 1e6, ($11 - $5) / core
     printf "--rig above the plain clock: %.4f %% of a core (goal at most 0.05 %%)\n", \
-        (($7 - $2) - ($8 - $3)) / core
+        (($8 - $2) - ($9 - $3)) / core
+    printf "a process that only wakes every 100 ms: %.1f ms (%.4f %% of a core)\n", \
+        ($12 - $6) / 1e6, ($12 - $6) / core
 }'

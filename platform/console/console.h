@@ -4,6 +4,7 @@
 // Positions are column, row from 1, 1 at the top left.
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/bounded_text.h"
 
@@ -58,6 +59,11 @@ void AtProgramExit(void (*hook)());
 // KeyPressed: news from another thread (the rig's state) then reaches the screen without waiting
 // for a key or the next second. Safe from any thread; never blocks.
 void WakeWaitForInput();
+// Writes `line` and a line end on standard error in one write; safe from any thread. While standard
+// error is the terminal that the console lends to a picture, the line would land inside it (and
+// scroll it up from the last row): it is kept then, each different line once, and written at the
+// program's end, after the terminal is given back, below what the program left.
+void WriteErrorLine(std::string_view line);
 // Runs `hook` on the same paths, after the terminal is given back: for a last word on standard
 // error, which then stands below what the program left on the screen.
 void AfterTerminalGivenBack(void (*hook)());

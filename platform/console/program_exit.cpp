@@ -15,6 +15,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_backend.h"
+#include "platform/console/error_lines.h"
 #include "platform/console/temporary_file.h"
 #include "platform/input/key_input.h"
 
@@ -77,6 +78,7 @@ void RunExitPath() {
     }
     FlushOutput();
     ActiveBackend().GiveBack();
+    WriteHeldErrorLines();
     for (std::size_t i = 0; i < last_word_count; ++i) {
         last_words[i]();
     }

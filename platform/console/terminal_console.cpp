@@ -18,6 +18,7 @@
 #include "base/control_codes.h"
 #include "base/scan_codes.h"
 #include "platform/console/console_backend.h"
+#include "platform/console/error_lines.h"
 #include "platform/console/key_reader.h"
 #include "platform/console/program_exit.h"
 #include "platform/console/terminal_answers.h"
@@ -288,6 +289,7 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
         painter_ = painter;
         if (painter_ != nullptr) {
+            HoldErrorLines();
             const std::string cleared = ClearWholeTerminal() + hide_cursor_;
             WriteAll(cleared);
             paint_whole_ = true;

@@ -1,6 +1,5 @@
 #include "platform/graphics/screenshot.h"
 
-#include <dlfcn.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -32,30 +31,21 @@ struct PngCalls {
     decltype(&png_write_end) WriteEnd = nullptr;
 };
 
-std::optional<PngCalls> LoadPng() {
-    void* library = dlopen(kPngLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    PngCalls calls;
-    if (FindCall(library, "png_create_write_struct", calls.CreateWriteStruct) &&
-        FindCall(library, "png_create_info_struct", calls.CreateInfoStruct) &&
-        FindCall(library, "png_destroy_write_struct", calls.DestroyWriteStruct) &&
-        FindCall(library, "png_set_longjmp_fn", calls.SetLongjmpFn) &&
-        FindCall(library, "png_init_io", calls.InitIo) &&
-        FindCall(library, "png_set_IHDR", calls.SetIhdr) &&
-        FindCall(library, "png_write_info", calls.WriteInfo) &&
-        FindCall(library, "png_write_row", calls.WriteRow) &&
-        FindCall(library, "png_write_end", calls.WriteEnd)) {
-        return calls;  // the library stays open for the program's life
-    }
-    dlclose(library);
-    return std::nullopt;
+bool FindCalls(void* library, PngCalls& calls) {
+    return FindCall(library, "png_create_write_struct", calls.CreateWriteStruct) &&
+           FindCall(library, "png_create_info_struct", calls.CreateInfoStruct) &&
+           FindCall(library, "png_destroy_write_struct", calls.DestroyWriteStruct) &&
+           FindCall(library, "png_set_longjmp_fn", calls.SetLongjmpFn) &&
+           FindCall(library, "png_init_io", calls.InitIo) &&
+           FindCall(library, "png_set_IHDR", calls.SetIhdr) &&
+           FindCall(library, "png_write_info", calls.WriteInfo) &&
+           FindCall(library, "png_write_row", calls.WriteRow) &&
+           FindCall(library, "png_write_end", calls.WriteEnd);
 }
 
 // Opened once; none when the library is missing.
 const PngCalls* Png() {
-    static const std::optional<PngCalls> calls = LoadPng();
+    static const std::optional<PngCalls> calls = OpenLibrary(kPngLibrary, FindCalls);
     return calls ? &*calls : nullptr;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/graphics/terminal_picture.h"
 
 #include <chafa.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/libraries/library_calls.h"
@@ -36,38 +36,30 @@ struct ChafaCalls {
     decltype(&g_string_free) StringFree = nullptr;
 };
 
-std::optional<ChafaCalls> LoadChafa() {
-    void* library = dlopen(kChafaLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    ChafaCalls calls;
-    if (FindCall(library, "chafa_canvas_config_new", calls.ConfigNew) &&
-        FindCall(library, "chafa_canvas_config_unref", calls.ConfigUnref) &&
-        FindCall(library, "chafa_canvas_config_set_geometry", calls.SetGeometry) &&
-        FindCall(library, "chafa_canvas_config_set_cell_geometry", calls.SetCellGeometry) &&
-        FindCall(library, "chafa_canvas_config_set_canvas_mode", calls.SetCanvasMode) &&
-        FindCall(library, "chafa_canvas_config_set_pixel_mode", calls.SetPixelMode) &&
-        FindCall(library, "chafa_canvas_config_set_preprocessing_enabled",
-                 calls.SetPreprocessing) &&
-        FindCall(library, "chafa_canvas_config_set_dither_mode", calls.SetDitherMode) &&
-        FindCall(library, "chafa_canvas_new", calls.CanvasNew) &&
-        FindCall(library, "chafa_canvas_unref", calls.CanvasUnref) &&
-        FindCall(library, "chafa_canvas_draw_all_pixels", calls.DrawAllPixels) &&
-        FindCall(library, "chafa_canvas_print", calls.Print) &&
-        FindCall(library, "chafa_term_db_get_default", calls.TermDbDefault) &&
-        FindCall(library, "chafa_term_db_get_fallback_info", calls.FallbackInfo) &&
-        FindCall(library, "chafa_term_info_unref", calls.TermInfoUnref) &&
-        // GLib comes with libchafa; its string is what the encoder hands back.
-        FindCall(library, "g_string_free", calls.StringFree)) {
-        return calls;  // the library stays open for the program's life
-    }
-    dlclose(library);
-    return std::nullopt;
+bool FindCalls(void* library, ChafaCalls& calls) {
+    return FindCall(library, "chafa_canvas_config_new", calls.ConfigNew) &&
+           FindCall(library, "chafa_canvas_config_unref", calls.ConfigUnref) &&
+           FindCall(library, "chafa_canvas_config_set_geometry", calls.SetGeometry) &&
+           FindCall(library, "chafa_canvas_config_set_cell_geometry", calls.SetCellGeometry) &&
+           FindCall(library, "chafa_canvas_config_set_canvas_mode", calls.SetCanvasMode) &&
+           FindCall(library, "chafa_canvas_config_set_pixel_mode", calls.SetPixelMode) &&
+           FindCall(library, "chafa_canvas_config_set_preprocessing_enabled",
+                    calls.SetPreprocessing) &&
+           FindCall(library, "chafa_canvas_config_set_dither_mode", calls.SetDitherMode) &&
+           FindCall(library, "chafa_canvas_new", calls.CanvasNew) &&
+           FindCall(library, "chafa_canvas_unref", calls.CanvasUnref) &&
+           FindCall(library, "chafa_canvas_draw_all_pixels", calls.DrawAllPixels) &&
+           FindCall(library, "chafa_canvas_print", calls.Print) &&
+           FindCall(library, "chafa_term_db_get_default", calls.TermDbDefault) &&
+           FindCall(library, "chafa_term_db_get_fallback_info", calls.FallbackInfo) &&
+           FindCall(library, "chafa_term_info_unref", calls.TermInfoUnref) &&
+           // GLib comes with libchafa; its string is what the encoder hands back.
+           FindCall(library, "g_string_free", calls.StringFree);
 }
 
+// Opened once; none when the library is missing.
 const std::optional<ChafaCalls>& Chafa() {
-    static const std::optional<ChafaCalls> calls = LoadChafa();
+    static const std::optional<ChafaCalls> calls = OpenLibrary(kChafaLibrary, FindCalls);
     return calls;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/libraries/sdl_calls.h"
 
-#include <dlfcn.h>
+#include <optional>
+#include <string>
 
 #include "platform/libraries/library_calls.h"
 
@@ -12,8 +13,8 @@ namespace {
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
 struct LoadedSdl {
-    SdlCalls Calls;
-    std::string Refusal;  // empty when SDL is there
+    std::optional<SdlCalls> Calls;  // none when SDL is not there
+    std::string Refusal;            // and why not
 };
 
 bool FindCalls(void* library, SdlCalls& calls) {
@@ -50,16 +51,8 @@ bool FindCalls(void* library, SdlCalls& calls) {
 
 LoadedSdl LoadSdl() {
     LoadedSdl loaded;
-    void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        loaded.Refusal = dlerror();
-        return loaded;
-    }
-    if (!FindCalls(library, loaded.Calls)) {
-        loaded.Refusal = dlerror();
-        dlclose(library);
-    }
-    return loaded;  // the library stays open for the program's life
+    loaded.Calls = OpenLibrary(kSdlLibrary, FindCalls, &loaded.Refusal);
+    return loaded;
 }
 
 // Loaded once, by whichever thread asks first (the program's for the window, the sound thread
@@ -73,11 +66,11 @@ const LoadedSdl& Loaded() {
 
 bool OpenSdl(std::string& refusal) {
     refusal = Loaded().Refusal;
-    return refusal.empty();
+    return Loaded().Calls.has_value();
 }
 
 const SdlCalls& Sdl() {
-    return Loaded().Calls;
+    return *Loaded().Calls;
 }
 
 }  // namespace platform

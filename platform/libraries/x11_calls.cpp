@@ -1,7 +1,5 @@
 #include "platform/libraries/x11_calls.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 #include "platform/libraries/library_calls.h"
@@ -11,21 +9,12 @@ namespace {
 
 constexpr const char* kX11Library = "libX11.so.6";
 
-std::optional<X11Calls> LoadX11() {
-    void* library = dlopen(kX11Library, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return std::nullopt;
-    }
-    X11Calls calls;
-    if (FindCall(library, "XSetErrorHandler", calls.SetErrorHandler)) {
-        return calls;  // the library stays open for the program's life
-    }
-    dlclose(library);
-    return std::nullopt;
+bool FindCalls(void* library, X11Calls& calls) {
+    return FindCall(library, "XSetErrorHandler", calls.SetErrorHandler);
 }
 
 const std::optional<X11Calls>& Loaded() {
-    static const std::optional<X11Calls> calls = LoadX11();
+    static const std::optional<X11Calls> calls = OpenLibrary(kX11Library, FindCalls);
     return calls;
 }
 

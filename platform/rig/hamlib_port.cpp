@@ -1,9 +1,9 @@
 // The only file that talks to Hamlib.
 
-#include <dlfcn.h>
 #include <hamlib/rig.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/libraries/library_calls.h"
@@ -54,20 +54,14 @@ bool FindCalls(void* library, HamlibCalls& calls) {
 // standard error unless told otherwise, and that once for the whole library. Null when Hamlib is
 // not there; the rig then never answers.
 const HamlibCalls* Hamlib() {
-    static const HamlibCalls* const calls = []() -> const HamlibCalls* {
-        void* library = dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            return nullptr;
+    static const std::optional<HamlibCalls> calls = [] {
+        std::optional<HamlibCalls> found = OpenLibrary(kHamlibLibrary, FindCalls);
+        if (found) {
+            found->SetDebug(RIG_DEBUG_NONE);
         }
-        static HamlibCalls found;
-        if (!FindCalls(library, found)) {
-            dlclose(library);
-            return nullptr;
-        }
-        found.SetDebug(RIG_DEBUG_NONE);
-        return &found;  // the library stays open for the program's life
+        return found;
     }();
-    return calls;
+    return calls ? &*calls : nullptr;
 }
 
 // Half a second for each answer, and one more try on a serial line: a rig that has not answered

@@ -1,7 +1,6 @@
 #include "platform/rig/rig_monitor.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/rig/rig_port.h"
@@ -40,12 +41,6 @@ std::string RigName(const RigConnection& connection) {
         return connection.Address;
     }
     return "model " + std::to_string(connection.Model) + " on " + connection.Address;
-}
-
-void WriteErrorLine(std::string line) {
-    line += '\n';
-    // One write, so the line never mixes with another's; a failure has nowhere to be told.
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
 void* RunThread(void* run) {
@@ -80,8 +75,9 @@ bool StartDetachedThread(std::function<void()> run) {
 // What the monitor, its supervisor and its workers share. It lives as long as the last of them,
 // so a thread left inside a stuck call may come back long after the monitor is gone.
 struct RigMonitorShared {
-    explicit RigMonitorShared(RigConnection rig, std::function<void()> changed)
-        : Connection(std::move(rig)), Changed(std::move(changed)) {}
+    RigMonitorShared(RigConnection rig, std::function<void()> changed,
+                     void (*tell)(std::string_view))
+        : Connection(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
 
     // Under Mutex: publishes `state` when it differs from the one before, and says whether it
     // did. The published state's own lock is taken only then, so a reader that finds it taken
@@ -107,6 +103,8 @@ struct RigMonitorShared {
     bool FirstLoss() { return !std::exchange(LossReported, true); }
 
     const RigConnection Connection;
+    // A plain function, so it may still be called once the monitor is gone.
+    void (*const Tell)(std::string_view);
 
     // The published state; Latest only tries its lock.
     std::mutex StateMutex;
@@ -251,7 +249,7 @@ class Worker {
             shared_->TellChanged();
         }
         if (first) {
-            WriteErrorLine(LossLine(shared_->Connection));
+            shared_->Tell(LossLine(shared_->Connection));
         }
     }
 
@@ -262,8 +260,8 @@ class Worker {
             first = !std::exchange(shared_->CannotTellReported, true);
         }
         if (first) {
-            WriteErrorLine("Rig: " + RigName(shared_->Connection) +
-                           " does not tell whether it transmits");
+            shared_->Tell("Rig: " + RigName(shared_->Connection) +
+                          " does not tell whether it transmits");
         }
     }
 
@@ -384,7 +382,7 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
                 shared->TellChanged();
             }
             if (first) {
-                WriteErrorLine(LossLine(shared->Connection));
+                shared->Tell(LossLine(shared->Connection));
             }
             lock.lock();
             continue;
@@ -398,11 +396,12 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 
 }  // namespace
 
-RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed)
-    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed))) {
+RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed,
+                       void (*tell)(std::string_view))
+    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed), tell)) {
     if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
-        WriteErrorLine("Rig: cannot watch " + RigName(shared_->Connection) +
-                       ": no thread could be started");
+        shared_->Tell("Rig: cannot watch " + RigName(shared_->Connection) +
+                      ": no thread could be started");
     }
 }
 

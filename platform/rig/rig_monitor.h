@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -42,13 +43,16 @@ struct RigMonitorShared;
 
 // Watches one rig from the moment it is made. The push-to-talk state is read every 100 ms, the
 // frequency and mode every second. A rig that does not answer (absent, stopped, slow, answering
-// garbage) makes the state Unknown and writes one line on standard error, once until it answers
+// garbage) makes the state Unknown and tells one line for standard error, once until it answers
 // again; the monitor keeps trying to reach it again every second.
 class RigMonitor {
   public:
     // `changed` is called on one of the monitor's threads after each change of the state, until
-    // the monitor is destroyed; it must return at once (WakeWaitForInput, for instance).
-    RigMonitor(RigConnection connection, std::function<void()> changed);
+    // the monitor is destroyed; `tell` with each line for standard error (without its line end),
+    // also by a thread that comes back from a stuck call after that. Both must return at once
+    // (WakeWaitForInput and WriteErrorLine, for instance).
+    RigMonitor(RigConnection connection, std::function<void()> changed,
+               void (*tell)(std::string_view line));
     // Returns at once, whatever the rig is doing: a thread still inside a call to the rig is left
     // to end by itself.
     ~RigMonitor();

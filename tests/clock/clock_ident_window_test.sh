@@ -14,6 +14,7 @@ faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 pictures="$here/../../docs/screenshots"
 source "$here/../terminal_pane.bash"
+source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-ident-test
 [[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
 
@@ -33,7 +34,7 @@ echo "--ident=61: one line naming it and the range, exit code 2, nothing drawn"
 
 # Sets the faked clock, which stands still there until it is set again.
 set_time() {
-    echo "2026-01-05 $1" >"$work/faketime"
+    set_faked_clock "$work/faketime" "2026-01-05 $1"
 }
 
 # Waits until the newest line of the clock's frame trace matches the extended regular expression;

@@ -4,13 +4,18 @@
 # TERM=linux (half blocks only); a minute change sends only a few hundred bytes; a resize draws the
 # screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
 # 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
-# file keep the period error line. Neither SDL nor Xlib is loaded.
+# file keep the period error line. Neither SDL nor Xlib is loaded. With a rig (Hamlib's dummy behind
+# rigctld): ON THE AIR in red cells with the frequency and mode while it transmits, the receiving
+# screen cell for cell once it no longer does; with rigctld stopped RIG ? and nothing else, the
+# face still drawn at the next minute, a key ends the clock, and the rig's line comes below it (in a
+# file given for standard error, at once).
 # Usage: clock_in_terminal_test.sh BIN_DIR FAKETIME_LIBRARY
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
+source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-in-terminal-test
 [[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
@@ -18,16 +23,25 @@ small_texts=("AMATEUR RADIO STATION" "(General Class License)" "Portable station
     "March 14, 2026")
 error_line="Graphics init error: Graphics hardware not detected"
 
-# Usage: open_clock_pane TERM COLUMNS ROWS FAKE_START
-# A pane of that size whose shell runs the clock on a fake clock that starts at FAKE_START (UTC)
-# and runs on with the real one; `rc` gets its exit code, `before` and `after` the settings.
+# Usage: [build=NAME] open_clock_pane TERM COLUMNS ROWS FAKE_START [WORD...]
+# A pane of that size whose shell runs the clock (stnclock-vga unless `build` names another) with
+# MT and the WORDs (arguments, or a redirection) on a fake clock that starts at FAKE_START (UTC) and runs on with the real
+# one, or, for a FAKE_START of "set_time", stands at the time that set_time wrote last; `rc` gets
+# its exit code, `before` and `after` the settings.
 open_clock_pane() {
-    local term="$1" columns="$2" rows="$3" start="$4"
+    local term="$1" columns="$2" rows="$3" start="$4" faking
+    shift 4
+    faking="FAKETIME='@$start'"
+    [[ $start != set_time ]] || faking="FAKETIME_TIMESTAMP_FILE='$work/faketime' FAKETIME_NO_CACHE=1"
     rm -f "$work/rc" "$work/before" "$work/after" "$work/bytes"
     open_pane "$term" "$work" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}" -e TZ=UTC
     tmux -L "$socket" resize-window -x "$columns" -y "$rows"
-    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_library' FAKETIME='@$start' DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-vga' MT; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_library' $faking DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-${build:-vga}' MT $*; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+}
+
+set_time() {
+    set_faked_clock "$work/faketime" "2026-03-14 $1"
 }
 
 # Ends the clock with the keys and checks the exit code and the terminal's settings.
@@ -115,4 +129,89 @@ if [[ $status != 1 ]] || ! grep -q "$error_line" "$work/out"; then
     fail "output to a file: exit code $status, $(cat "$work/out")"
 fi
 echo "output to a file: $error_line"
+
+# The rig, Hamlib's dummy behind a real rigctld, with the fake clock standing until set_time moves
+# it: on EGA at 80x24, where the mark shares a row with the weekday, and on VGA at 132x43 with
+# standard error in a file, which the rig's line reaches at once.
+source "$here/../../scripts/dummy_rig.bash"
+start_dummy_rig any || fail "no rigctld"
+trap 'kill -CONT "$dummy_rig_pid" 2>/dev/null; stop_dummy_rig; end_pane_session' EXIT
+red_ink="38;5;124"  # the profiles' red, #AA0000, as the nearest of 256 colours
+red_cells="[34]8;5;124[m;]"
+
+# The screen with each TEXT blanked where it stands.
+screen_without() {
+    local shown text
+    shown="$(screen)"
+    for text in "$@"; do
+        shown="${shown//"$text"/"${text//?/ }"}"
+    done
+    printf '%s\n' "$shown"
+}
+
+screen_is() {
+    [[ "$(screen)" == "$1" ]]
+}
+
+# The colour settings just before the first TEXT on the screen, as tmux holds them.
+colours_before() {
+    tmux -L "$socket" capture-pane -p -e | grep -aoE $'(\e\\[[0-9;]*m)*'"$1" | head -n 1
+}
+
+# Another minute on the face, drawn whole, with the rig's mark still there.
+shows_another_minute() {
+    local shown
+    shown="$(screen)"
+    [[ $shown != "$1" && $shown == *"RIG ?"* && $shown == *"March 14, 2026"* ]]
+}
+
+loss_line="Rig: no answer from 127\.0\.0\.1:$dummy_rig_port; retrying"
+for case in "ega 80 24 terminal" "vga 132 43 file"; do
+    read -r rig_build columns rows errors <<<"$case"
+    name="stnclock-$rig_build ${columns}x$rows, standard error in the $errors"
+    redirection=""
+    [[ $errors == terminal ]] || redirection="2>rig.err"
+    set_time 12:00:10
+    build=$rig_build open_clock_pane xterm-256color "$columns" "$rows" set_time \
+        "--rig=127.0.0.1:$dummy_rig_port" $redirection
+    wait_for_screen "March 14, 2026"
+    receiving="$(screen)"
+
+    dummy_rig T 1
+    for text in "ON THE AIR" "145\.000 MHz" " FM "; do
+        wait_for_screen "$text"
+    done
+    [[ "$(screen_without "ON THE AIR" "145.000 MHz" "FM")" == "$receiving" ]] ||
+        fail "$name: transmitting changed more than the mark, the frequency and the mode:
+$(screen)"
+    [[ "$(colours_before "ON THE AIR")" == *"$red_ink"* ]] ||
+        fail "$name: ON THE AIR is not red: $(colours_before "ON THE AIR" | cat -v)"
+
+    dummy_rig T 0
+    wait_until "$name: the receiving screen after T 0" screen_is "$receiving"
+    ! tmux -L "$socket" capture-pane -p -e | grep -Eq "$red_cells" || fail "$name: red cells left"
+
+    # The rig's line on the terminal waits for the end: in the picture it would stand among the
+    # cells, or scroll them all up from the last row.
+    kill -STOP "$dummy_rig_pid"
+    wait_for_screen "RIG \?"
+    [[ $errors == terminal ]] || wait_until "$name: the rig's line" grep -q "^$loss_line$" "$work/rig.err"
+    [[ "$(screen_without "RIG ?")" == "$receiving" ]] ||
+        fail "$name: with rigctld stopped the screen holds more than RIG ?:
+$(screen)"
+    stopped="$(screen)"
+    set_time 12:01:10
+    wait_until "$name: the next minute with rigctld stopped" shows_another_minute "$stopped"
+    end_clock_with "$name with rigctld stopped" q 0
+    if [[ $errors == terminal ]]; then
+        wait_for_screen "^$loss_line *$"
+    elif screen | grep -q "Rig:"; then
+        fail "$name: the rig's line on the terminal too:
+$(screen)"
+    fi
+    kill -CONT "$dummy_rig_pid"
+    close_pane
+    echo "$name: ON THE AIR in red and gone cell for cell; RIG ? alone with rigctld stopped while" \
+        "the face goes on; a key ends the clock; the rig's line where it belongs"
+done
 echo "PASS"

@@ -13,6 +13,7 @@ faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../process_test.bash"
 source "$here/../../scripts/dummy_rig.bash"
+source "$here/../../scripts/faketime.bash"
 source "$here/../../scripts/headless_screenshot.bash"
 [[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
 work="$(mktemp -d)"
@@ -118,7 +119,7 @@ echo "rigctld started again: followed again"
 # The identification timer follows the transmissions, on a faked clock that stands still at the
 # time the test writes, while the waits run on the real monotonic clock.
 set_time() {
-    echo "2026-01-05 $1" >"$work/faketime"
+    set_faked_clock "$work/faketime" "2026-01-05 $1"
 }
 set_time 09:05:10
 dummy_rig T 0

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
@@ -168,11 +169,13 @@ class Rigctld {
 };
 
 // The monitor under test, with its `changed` calls counted: a wait below looks at the state
-// only when the monitor says it changed, as the clock will.
+// only when the monitor says it changed, as the clock will; its lines go to standard error as the
+// clock's do.
 class WatchedRig {
   public:
     explicit WatchedRig(RigConnection connection)
-        : monitor_(std::move(connection), [this] { Changed(); }) {}
+        : monitor_(
+              std::move(connection), [this] { Changed(); }, platform::WriteErrorLine) {}
 
     bool WaitFor(const std::function<bool(const RigState&)>& wanted,
                  std::chrono::seconds limit = 20s) {
