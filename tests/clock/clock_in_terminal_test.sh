@@ -65,9 +65,10 @@ expect_small_texts() {
 # 80x24: the texts, the time's blocks, then a minute change through pipe-pane.
 open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:52"
 expect_small_texts "80x24"
-# The window's libraries are not loaded for the terminal.
+# The window's libraries are not loaded for the terminal. The clock is found by its command line:
+# in a cross build's tests the process is the emulator, which maps the program's libraries too.
 pane_tty="$(tmux -L "$socket" display -p '#{pane_tty}')"
-clock_pid="$(pgrep -t "${pane_tty#/dev/}" -x stnclock-vga)" || fail "80x24: no clock process"
+clock_pid="$(pgrep -t "${pane_tty#/dev/}" -f "$bin/stnclock-vga")" || fail "80x24: no clock process"
 ! grep -E 'libSDL2|libX11' "/proc/$clock_pid/maps" || fail "80x24: SDL or Xlib loaded"
 screen | grep -q '[▘▝▀▖▌▞▛▗▚▐▜▄▙▟█]' || fail "80x24: no block characters:
 $(screen)"

@@ -52,12 +52,13 @@ type_into() {
     done
 }
 
-# Waits until the setup runs in the terminal: xterm runs the launcher, the launcher stnprep.
+# Waits until the setup runs in the terminal: xterm runs the launcher, the launcher stnprep. The
+# setup is found by its command line: in a cross build's tests the process is the emulator.
 wait_for_setup() {
     local terminal_pid=$1 launcher_pid
     for _ in $(seq 100); do
         launcher_pid="$(pgrep -P "$terminal_pid" | head -n 1)" &&
-            pgrep -x -P "$launcher_pid" stnprep >/dev/null && return 0
+            pgrep -P "$launcher_pid" -f stnprep >/dev/null && return 0
         sleep 0.1
     done
     fail "the setup did not start in the terminal"
