@@ -177,8 +177,12 @@ awk -v warm="$warm_sample" '
         for (i = 1; i < NF; ++i) if ($i == "VmRSS:") rss = $(i + 1); else if ($i == "VmHWM:") hwm = $(i + 1)
         if (rss > peak) peak = rss
         if (NR == warm) { warm_rss = rss; warm_hwm = hwm }
+        sample[NR] = rss
     }
     END {
+        printf "VmRSS at each tenth of the run (KiB):"
+        for (tenth = 0; tenth <= 10; ++tenth) printf " %s", sample[1 + int((NR - 1) * tenth / 10)]
+        print ""
         print "largest VmRSS of " NR " samples: " peak " KiB"
         print "growth from warm-up to the end: VmRSS " rss - warm_rss " KiB, VmHWM " hwm - warm_hwm " KiB"
     }' "$work/memory.txt"
