@@ -2,7 +2,8 @@
 # Runs a clock build for days of faked, sped-up time (libfaketime), headless, with the alarm set
 # for 00:01 so that it plays once each simulated day, and reports: memory sampled every 10 s (near
 # the start, after a tenth of the run, at the end, and its growth in between), passes and clears in
-# each simulated minute, the tunes found in the sound, and what the clock wrote.
+# each simulated minute, the tunes found in the sound, and what the clock wrote. The clock is ended
+# with a key, as its user ends it, so that a sanitized build's leaks are reported at its exit.
 # The simulated time starts on 2026-02-27 at 23:58 UTC, so the run crosses midnights and the end
 # of February (no leap day in 2026).
 # Usage: scripts/soak.sh [BUILD] [SPEED] [HOURS] [BIN_DIR]
@@ -12,7 +13,7 @@
 # SOAK_RIG=1 adds the rig: the clock runs with --rig against Hamlib's dummy rig served by a real
 # rigctld on the loopback (scripts/dummy_rig.bash) and with --ident=10, while push-to-talk is set
 # on and off in turn every 0.15 real seconds (`T 1`, `T 0` on a link of the script's own), 15
-# faked seconds each at x100: some 2900 transmissions in a simulated day, the timer started by
+# faked seconds each at x100: some 2400 transmissions in a simulated day, the timer started by
 # the first and again by the first after each ID NOW. The report adds the transmissions set and
 # those shown (ON THE AIR in the frame trace), the timer's reminders, the clock's links to rigctld
 # and rigctld's CPU.
@@ -83,7 +84,8 @@ toggle_push_to_talk() {
 }
 
 # The sound of days would fill the disk: it goes through a pipe to the tune counter instead. The
-# script holds the pipe open too, so that the counter reads on while the sound device is closed.
+# script holds the pipe open too, so that the counter reads on while the sound device is closed
+# (3 real seconds after each sound: the shim keeps the sound thread's waits on the real clock).
 mkfifo -m 600 "$work/sound.f32"
 "$bin/soak_tune_count" <"$work/sound.f32" >"$work/tunes.txt" 9>&- &
 listener_pid=$!
