@@ -197,6 +197,9 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
 
     void TakeOver() {
         HoldTerminal();
+        // The console's own cells and the lent picture alike: a line among them would stay there
+        // until the end's clear wipes it.
+        HoldErrorLines();
         input_is_raw_ = MakeInputRaw(original_input_);
         WriteAll(keypad_on_);
         UpdateSignalResetSequence(FreshRow());
@@ -289,7 +292,6 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
         painter_ = painter;
         if (painter_ != nullptr) {
-            HoldErrorLines();
             const std::string cleared = ClearWholeTerminal() + hide_cursor_;
             WriteAll(cleared);
             paint_whole_ = true;

@@ -7,6 +7,8 @@
 # growing its short side, which keeps every line; a key typed into it ends the clock with exit
 # code 0, an extended key does too, and the terminal's settings are the same afterwards.
 # With no session bus named in the environment, the clock does not run dbus-launch to find one.
+# A rig that never answers is told of on standard error once the clock has ended, below its last
+# screen, not while the window shows it.
 # Usage: clock_window_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -145,4 +147,28 @@ for build in $(clock_builds "$bin"); do
     run_build "$build" "${keys_to_end[index % ${#keys_to_end[@]}]}"
     index=$((index + 1))
 done
+
+# The line for a rig that does not answer, on standard error to the terminal the clock runs in:
+# written there at once it would stand among the console's cells until the end's clear wiped it.
+rig_line_after_the_end() {
+    open_pane xterm "$work" -e "DISPLAY=$DISPLAY" -e "ASAN_OPTIONS=${ASAN_OPTIONS:-}" \
+        -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
+    # Nothing listens on port 1 of the loopback: the rig is refused at once.
+    type_line "STN_TRACE_FRAMES='$work/rig-frames' '$bin/stnclock-vga' --rig=127.0.0.1:1; echo \"rc=\$?\""
+    local window
+    window="$(timeout 20 xdotool search --sync --onlyvisible --class '^stnclock-vga$' | head -n 1)" ||
+        fail "rig: no window appeared"
+    wait_until "RIG ? on the clock's screen" grep -q 'RIG ?' "$work/rig-frames"
+    ! screen | grep -q 'Rig:' || fail "rig: the rig's line came while the clock ran:
+$(screen)"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers x
+    wait_for_screen '^rc=0 *$'
+    [[ "$(screen | grep -c '^Rig: no answer from 127.0.0.1:1; retrying$')" == 1 ]] ||
+        fail "rig: not one line for the rig after the end:
+$(screen)"
+    close_pane
+    echo "rig that does not answer: its line once, after the clock ended, below its screen"
+}
+rig_line_after_the_end
 echo "PASS"
