@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -38,11 +39,19 @@ constexpr SoundThreadLimits kLimits{
 };
 
 // The sound libraries under SDL report a missing card or server on the standard error. A clock
-// without sound is normal and must not write on the terminal, so they are kept quiet while the
-// device is opened.
+// without sound is normal and must not write on the terminal, so they are kept quiet while a
+// stream opens: until the open returns, or until the program gives up on an open that hangs for
+// good, so that the program's own messages are seen again. Either thread may end it.
 class QuietStandardError {
   public:
-    QuietStandardError() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    QuietStandardError() = default;
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    ~QuietStandardError() { End(); }
+
+    void Begin() {
+        const std::scoped_lock lock(mutex_);
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
         const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null_device >= 0) {
             dup2(null_device, STDERR_FILENO);
@@ -51,16 +60,18 @@ class QuietStandardError {
             close(null_device);
         }
     }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-    ~QuietStandardError() {
+
+    void End() {
+        const std::scoped_lock lock(mutex_);
         if (saved_ >= 0) {
             dup2(saved_, STDERR_FILENO);
             close(saved_);
+            saved_ = -1;
         }
     }
 
   private:
+    std::mutex mutex_;
     int saved_ = -1;
 };
 
@@ -93,7 +104,9 @@ class SdlStreamDevice final : public StreamDevice {
         if (!OpenSdl(refusal)) {
             return false;
         }
+        quiet_.Begin();
         const bool opened = StartStream();
+        quiet_.End();
         if (!opened) {
             Sdl().TLSCleanup();
         }
@@ -108,6 +121,8 @@ class SdlStreamDevice final : public StreamDevice {
         device_ = 0;
         Sdl().TLSCleanup();
     }
+
+    void OpenGivenUp() override { quiet_.End(); }
 
     bool StreamLost() const override {
         return Sdl().GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
@@ -132,7 +147,6 @@ class SdlStreamDevice final : public StreamDevice {
 
   private:
     bool StartStream() {
-        const QuietStandardError quiet;
         if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }
@@ -173,6 +187,7 @@ class SdlStreamDevice final : public StreamDevice {
 
     // Only the sound thread touches the device.
     SDL_AudioDeviceID device_ = 0;
+    QuietStandardError quiet_;
     // Set by the sound thread as a stream opens, read by the program thread once it is open.
     std::atomic<std::int64_t> buffer_samples_ = kBufferSamples;
     // Only the audio thread touches the timeline while a stream is open.

@@ -283,14 +283,16 @@ class HungServerTest
     const HungServerCase& Server() const { return std::get<HungServerCase>(GetParam()); }
     fs::path Keys() const { return dir_ / "keys"; }
     fs::path Trace() const { return dir_ / "frames.txt"; }
+    fs::path Screenshot() const { return dir_ / "no-such-folder" / "face.png"; }
 
     // The clock three seconds before its alarm, showing its faces in the trace, its keys from
-    // the named pipe.
+    // the named pipe, and asked to keep a picture where it cannot, which it says at its end.
     test_support::ProgramSetup Clock() const {
         Environment environment =
             server_ ? server_->ClientEnvironment() : silent_->ClientEnvironment();
         environment.insert(environment.end(), {{"SDL_AUDIODRIVER", Server().AudioDriver},
                                                {"STN_TRACE_FRAMES", Trace().string()},
+                                               {"STN_SCREENSHOT", Screenshot().string()},
                                                {"FAKETIME", "@2026-12-22 07:29:57"}});
         test_support::ProgramSetup setup =
             FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
@@ -323,7 +325,8 @@ class HungServerTest
 
 // The tune waits for its stream a few seconds at most and then goes on silently, or goes on
 // silently on a stream that stopped; after it the face shows every second, and the end of the
-// clock does not wait for the sound thread, stuck for good in the open or the close.
+// clock does not wait for the sound thread, stuck for good in the open or the close. The sound
+// libraries say nothing, and the clock's own complaint at its end is not lost with them.
 TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
     test_support::StartedProgram clock(Clock());
     if (Server().How == Hang::PulseAudioStoppedInTheTune) {
@@ -360,7 +363,7 @@ TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
     const ProgramRun run = test_support::FinishProgram(clock);
     EXPECT_EQ(run.ExitCode, ending.ExitCode);
-    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Output, "Cannot write the screenshot " + Screenshot().string() + "\n");
     EXPECT_LT(took.count(), 3.0) << "the end waited on the sound thread";
     // Nothing of the clock is left behind holding its connection.
     if (server_) {
