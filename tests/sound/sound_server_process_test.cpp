@@ -53,10 +53,10 @@ struct ServerCase {
     const char* AudioDriver;  // empty: SDL's own choice
 };
 
-const auto kServers =
-    ::testing::Values(ServerCase{"PulseAudio", ServerKind::PulseAudio, ""},
-                      ServerCase{"PipeWireThroughPulse", ServerKind::PipeWire, ""},
-                      ServerCase{"PipeWireNative", ServerKind::PipeWire, "pipewire"});
+constexpr ServerCase kPulseAudio{"PulseAudio", ServerKind::PulseAudio, ""};
+constexpr ServerCase kPipeWireThroughPulse{"PipeWireThroughPulse", ServerKind::PipeWire, ""};
+constexpr ServerCase kPipeWireNative{"PipeWireNative", ServerKind::PipeWire, "pipewire"};
+const auto kServers = ::testing::Values(kPulseAudio, kPipeWireThroughPulse, kPipeWireNative);
 
 class SoundServerTest : public sound_capture::CaptureTest {
   protected:
@@ -82,6 +82,16 @@ class SoundServerTest : public sound_capture::CaptureTest {
         return InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, ProgramEnvironment());
     }
 
+    // The tune driver's run, recorded from before it started: once what the server still holds
+    // has reached the monitor, every element is heard at its length and the message decodes.
+    void ExpectTheTuneRecorded(const ProgramRun& run) {
+        std::this_thread::sleep_for(2s);
+        server_->StopRecording();
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()), kTolerance);
+        EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), kMessage);
+    }
+
     ServerCase server_case_{};
     std::optional<PrivateSoundServer> server_;
 };
@@ -105,11 +115,7 @@ TEST_P(SoundServerTuneTest, EveryElementIsHeardWithinAMillisecondAndDecodes) {
     server_->StartRecording(SoundFile());
     const ProgramRun run = test_support::RunProgram(TuneDriver());
     load.reset();
-    std::this_thread::sleep_for(2s);  // what the server still holds reaches the monitor
-    server_->StopRecording();
-    ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()), kTolerance);
-    EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), kMessage);
+    ExpectTheTuneRecorded(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTuneTest,
@@ -130,6 +136,25 @@ class SoundServerCaseTest : public SoundServerTest,
         StartServer(GetParam());
     }
 };
+
+// A busy machine holds the program up for a moment, here stopped for 150 ms in the middle of the
+// tune: the server plays on from what it holds of the stream, and nothing of the tune is lost.
+// PipeWire's own interface renders each of the server's cycles (43 ms) in its callback and holds
+// nothing more, so it is left out.
+using HeldUpProgramTest = SoundServerCaseTest;
+
+TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
+    server_->StartRecording(SoundFile());
+    test_support::StartedProgram tune(TuneDriver());
+    std::this_thread::sleep_for(8s);
+    kill(tune.Process(), SIGSTOP);
+    std::this_thread::sleep_for(150ms);
+    kill(tune.Process(), SIGCONT);
+    ExpectTheTuneRecorded(test_support::FinishProgram(tune));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HeldUpProgramTest,
+                         ::testing::Values(kPulseAudio, kPipeWireThroughPulse), RowName());
 
 using ServerLostTest = SoundServerCaseTest;
 
