@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -23,6 +24,12 @@ using std::chrono::steady_clock;
 // About 85 ms: a sound server on a busy desktop may wake the stream late by tens of
 // milliseconds, and every change is placed a lead ahead anyway, so a long buffer costs nothing.
 constexpr std::uint16_t kBufferSamples = 4096;
+// What a PulseAudio server (and PipeWire's service for it) is asked to hold of the stream ahead
+// of what it plays. SDL asks for one buffer, of which the server keeps about half queued: an audio
+// thread (or a server) held up for 70 ms on a busy machine left the server without sound, and the
+// tune had a gap. With this, hold-ups of 200 ms pass unheard. The server takes it whole at the
+// stream's start, in a burst of callbacks, so the lead covers it.
+constexpr std::int64_t kServerQueueMs = 400;
 constexpr SoundThreadLimits kLimits{
     // A sound server answers within milliseconds, and within a second on a loaded desktop.
     .LongestOpen = std::chrono::seconds(3),
@@ -31,18 +38,26 @@ constexpr SoundThreadLimits kLimits{
     .SilenceBeforeClose = 3000 * kSamplesPerMs,
     // Many buffers' time: the audio thread, however late it is woken, has stopped.
     .StalledAfter = std::chrono::seconds(1),
-    // At exit the end of a tune still plays a lead behind the program; the exit is held up for a
-    // second at most, whatever the sound server does.
-    .LongestPlayOut = std::chrono::milliseconds(500),
+    // At exit the end of a tune still plays a lead behind the program, and the server's queue
+    // behind that; the exit is held up for 1.6 s at most, whatever the sound server does.
+    .LongestPlayOut = std::chrono::milliseconds(1200),
     .LongestClose = std::chrono::milliseconds(400),
 };
 
 // The sound libraries under SDL report a missing card or server on the standard error. A clock
-// without sound is normal and must not write on the terminal, so they are kept quiet while the
-// device is opened.
+// without sound is normal and must not write on the terminal, so they are kept quiet while a
+// stream opens: until the open returns, or until the program gives up on an open that hangs for
+// good, so that the program's own messages are seen again. Either thread may end it.
 class QuietStandardError {
   public:
-    QuietStandardError() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    QuietStandardError() = default;
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    ~QuietStandardError() { End(); }
+
+    void Begin() {
+        const std::scoped_lock lock(mutex_);
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
         const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null_device >= 0) {
             dup2(null_device, STDERR_FILENO);
@@ -51,29 +66,34 @@ class QuietStandardError {
             close(null_device);
         }
     }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-    ~QuietStandardError() {
+
+    void End() {
+        const std::scoped_lock lock(mutex_);
         if (saved_ >= 0) {
             dup2(saved_, STDERR_FILENO);
             close(saved_);
+            saved_ = -1;
         }
     }
 
   private:
+    std::mutex mutex_;
     int saved_ = -1;
 };
 
-// How the stream shows in the desktop's mixer, read by the audio subsystem when it connects to the
-// server. SDL hands the role only to PipeWire; PulseAudio takes it from the client's properties in
-// the environment. SDL, opened only at the first tone, takes its hints from the environment too;
-// a user's own setting of any of them wins. Set on the program thread before the sound thread
+// How the stream shows in the desktop's mixer, and how much of it the server holds, read by the
+// audio subsystem when it connects to the server. SDL hands the role only to PipeWire; PulseAudio
+// takes it from the client's properties in the environment, and its client library takes the
+// queue from there too. SDL, opened only at the first tone, takes its hints from the environment
+// too; a user's own setting of a name wins, while the queue is the program's own, since its lead
+// and its play-out at exit are built on it. Set on the program thread before the sound thread
 // starts, while no other thread of the program reads the environment.
-void NameTheStream() {
+void DescribeTheStream() {
     static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Station Clock", 0));
     static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse alarm", 0));
     static_cast<void>(setenv(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Notification", 0));
     static_cast<void>(setenv("PULSE_PROP", "media.role=event", 0));
+    static_cast<void>(setenv("PULSE_LATENCY_MSEC", std::to_string(kServerQueueMs).c_str(), 1));
 }
 
 // One stream at a time, opened and closed on the sound thread, which opens SDL for the first one; a
@@ -83,7 +103,7 @@ void NameTheStream() {
 // each time it leaves SDL.
 class SdlStreamDevice final : public StreamDevice {
   public:
-    SdlStreamDevice() { NameTheStream(); }
+    SdlStreamDevice() { DescribeTheStream(); }
     SdlStreamDevice(const SdlStreamDevice&) = delete;
     SdlStreamDevice& operator=(const SdlStreamDevice&) = delete;
     ~SdlStreamDevice() override = default;
@@ -93,7 +113,9 @@ class SdlStreamDevice final : public StreamDevice {
         if (!OpenSdl(refusal)) {
             return false;
         }
+        quiet_.Begin();
         const bool opened = StartStream();
+        quiet_.End();
         if (!opened) {
             Sdl().TLSCleanup();
         }
@@ -109,14 +131,18 @@ class SdlStreamDevice final : public StreamDevice {
         Sdl().TLSCleanup();
     }
 
+    void OpenGivenUp() override { quiet_.End(); }
+
     bool StreamLost() const override {
         return Sdl().GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
     }
 
-    // A change must land beyond the buffer being rendered and its fade-out edge; the rest of the
-    // lead absorbs callbacks that come in bursts and a program that wakes late.
+    // A change must land beyond the buffer being rendered and its fade-out edge, and beyond the
+    // callbacks that fill the server's queue in a burst (at the stream's start, and after a
+    // hold-up); the rest of the lead absorbs a program that wakes late.
     std::int64_t LeadSamples() const override {
-        return 2 * buffer_samples_ + kEdgeSamples + 100 * kSamplesPerMs;
+        return buffer_samples_ + kServerQueueMs * kSamplesPerMs + kEdgeSamples +
+               100 * kSamplesPerMs;
     }
     std::int64_t SlackSamples() const override {
         return LeadSamples() - (buffer_samples_ + kEdgeSamples + 10 * kSamplesPerMs);
@@ -132,7 +158,6 @@ class SdlStreamDevice final : public StreamDevice {
 
   private:
     bool StartStream() {
-        const QuietStandardError quiet;
         if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }
@@ -173,6 +198,7 @@ class SdlStreamDevice final : public StreamDevice {
 
     // Only the sound thread touches the device.
     SDL_AudioDeviceID device_ = 0;
+    QuietStandardError quiet_;
     // Set by the sound thread as a stream opens, read by the program thread once it is open.
     std::atomic<std::int64_t> buffer_samples_ = kBufferSamples;
     // Only the audio thread touches the timeline while a stream is open.

@@ -71,6 +71,7 @@ StreamStart SoundThread::Open() {
     if (!wake_program_.wait_for(lock, limits_.LongestOpen,
                                 [&] { return open_answered_ >= asked; })) {
         open_given_up_ = asked;
+        device_->OpenGivenUp();
         return StreamStart::Failed;
     }
     return stream_ == StreamState::Open ? StreamStart::Opened : StreamStart::Failed;

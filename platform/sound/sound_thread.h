@@ -24,6 +24,8 @@ class StreamDevice {
     virtual bool OpenStream() = 0;
     // May block for as long as the sound server does.
     virtual void CloseStream() = 0;
+    // The program has stopped waiting for the stream being opened, whose open may never return.
+    virtual void OpenGivenUp() {}
     // The open stream's device has gone away.
     virtual bool StreamLost() const = 0;
     virtual std::int64_t LeadSamples() const = 0;

@@ -53,10 +53,10 @@ struct ServerCase {
     const char* AudioDriver;  // empty: SDL's own choice
 };
 
-const auto kServers =
-    ::testing::Values(ServerCase{"PulseAudio", ServerKind::PulseAudio, ""},
-                      ServerCase{"PipeWireThroughPulse", ServerKind::PipeWire, ""},
-                      ServerCase{"PipeWireNative", ServerKind::PipeWire, "pipewire"});
+constexpr ServerCase kPulseAudio{"PulseAudio", ServerKind::PulseAudio, ""};
+constexpr ServerCase kPipeWireThroughPulse{"PipeWireThroughPulse", ServerKind::PipeWire, ""};
+constexpr ServerCase kPipeWireNative{"PipeWireNative", ServerKind::PipeWire, "pipewire"};
+const auto kServers = ::testing::Values(kPulseAudio, kPipeWireThroughPulse, kPipeWireNative);
 
 class SoundServerTest : public sound_capture::CaptureTest {
   protected:
@@ -82,6 +82,16 @@ class SoundServerTest : public sound_capture::CaptureTest {
         return InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, ProgramEnvironment());
     }
 
+    // The tune driver's run, recorded from before it started: once what the server still holds
+    // has reached the monitor, every element is heard at its length and the message decodes.
+    void ExpectTheTuneRecorded(const ProgramRun& run) {
+        std::this_thread::sleep_for(2s);
+        server_->StopRecording();
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()), kTolerance);
+        EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), kMessage);
+    }
+
     ServerCase server_case_{};
     std::optional<PrivateSoundServer> server_;
 };
@@ -105,11 +115,7 @@ TEST_P(SoundServerTuneTest, EveryElementIsHeardWithinAMillisecondAndDecodes) {
     server_->StartRecording(SoundFile());
     const ProgramRun run = test_support::RunProgram(TuneDriver());
     load.reset();
-    std::this_thread::sleep_for(2s);  // what the server still holds reaches the monitor
-    server_->StopRecording();
-    ASSERT_EQ(run.ExitCode, 0) << run.Output;
-    sound_capture::ExpectTheAlarmTune(sound_measure::ReadSamples(SoundFile()), kTolerance);
-    EXPECT_EQ(sound_capture::DecodedMorse(SoundFile()), kMessage);
+    ExpectTheTuneRecorded(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTuneTest,
@@ -130,6 +136,25 @@ class SoundServerCaseTest : public SoundServerTest,
         StartServer(GetParam());
     }
 };
+
+// A busy machine holds the program up for a moment, here stopped for 150 ms in the middle of the
+// tune: the server plays on from what it holds of the stream, and nothing of the tune is lost.
+// PipeWire's own interface renders each of the server's cycles (43 ms) in its callback and holds
+// nothing more, so it is left out.
+using HeldUpProgramTest = SoundServerCaseTest;
+
+TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
+    server_->StartRecording(SoundFile());
+    test_support::StartedProgram tune(TuneDriver());
+    std::this_thread::sleep_for(8s);
+    kill(tune.Process(), SIGSTOP);
+    std::this_thread::sleep_for(150ms);
+    kill(tune.Process(), SIGCONT);
+    ExpectTheTuneRecorded(test_support::FinishProgram(tune));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HeldUpProgramTest,
+                         ::testing::Values(kPulseAudio, kPipeWireThroughPulse), RowName());
 
 using ServerLostTest = SoundServerCaseTest;
 
@@ -283,14 +308,16 @@ class HungServerTest
     const HungServerCase& Server() const { return std::get<HungServerCase>(GetParam()); }
     fs::path Keys() const { return dir_ / "keys"; }
     fs::path Trace() const { return dir_ / "frames.txt"; }
+    fs::path Screenshot() const { return dir_ / "no-such-folder" / "face.png"; }
 
     // The clock three seconds before its alarm, showing its faces in the trace, its keys from
-    // the named pipe.
+    // the named pipe, and asked to keep a picture where it cannot, which it says at its end.
     test_support::ProgramSetup Clock() const {
         Environment environment =
             server_ ? server_->ClientEnvironment() : silent_->ClientEnvironment();
         environment.insert(environment.end(), {{"SDL_AUDIODRIVER", Server().AudioDriver},
                                                {"STN_TRACE_FRAMES", Trace().string()},
+                                               {"STN_SCREENSHOT", Screenshot().string()},
                                                {"FAKETIME", "@2026-12-22 07:29:57"}});
         test_support::ProgramSetup setup =
             FakedTimeClock("0730", std::move(environment), STN_FAKETIME_LIBRARY);
@@ -323,7 +350,8 @@ class HungServerTest
 
 // The tune waits for its stream a few seconds at most and then goes on silently, or goes on
 // silently on a stream that stopped; after it the face shows every second, and the end of the
-// clock does not wait for the sound thread, stuck for good in the open or the close.
+// clock does not wait for the sound thread, stuck for good in the open or the close. The sound
+// libraries say nothing, and the clock's own complaint at its end is not lost with them.
 TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
     test_support::StartedProgram clock(Clock());
     if (Server().How == Hang::PulseAudioStoppedInTheTune) {
@@ -360,7 +388,7 @@ TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
     const ProgramRun run = test_support::FinishProgram(clock);
     EXPECT_EQ(run.ExitCode, ending.ExitCode);
-    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Output, "Cannot write the screenshot " + Screenshot().string() + "\n");
     EXPECT_LT(took.count(), 3.0) << "the end waited on the sound thread";
     // Nothing of the clock is left behind holding its connection.
     if (server_) {
