@@ -68,6 +68,9 @@ std::unique_ptr<Display> OpenWindow(std::string& refusal);
 std::unique_ptr<Display> OpenTerminalDisplay();
 // Whether the console has a terminal large enough to show the screen in.
 bool TerminalDisplayUsable();
+// Why the terminal cannot show the screen ("the terminal is 79x24; the clock needs 80x24"); empty
+// when it can.
+std::string TerminalDisplayRefusal();
 
 // The process's own display, as its environment says: a window opened at the first Show and
 // closed at Close, memory only when headless, or none.
