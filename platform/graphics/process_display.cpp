@@ -10,9 +10,8 @@
 namespace platform::graphics {
 namespace {
 
-// Why the desktop refused the latest window, and why the terminal could not stand in for it or
-// show the screen itself; each empty when nothing was refused. Never destroyed: they are said at
-// the program's end.
+// Why the desktop refused the latest window, and why the terminal could not show the screen; each
+// empty when nothing was refused. Never destroyed: they are said at the program's end.
 struct DisplayRefusals {
     std::string Window;
     std::string Terminal;
@@ -57,17 +56,16 @@ bool TerminalWouldServe(const DisplayEnvironment& environment) {
 }
 
 // A window system that is named but refuses the window (a stale forwarding over SSH) leaves the
-// terminal, where the environment would have used it had no window system been named.
+// terminal, where the environment would have used it had no window system been named. The
+// window's refusal alone is said when the terminal cannot stand in: the user asked for a window.
 std::unique_ptr<Display> OpenTerminalInstead() {
     DisplayEnvironment without_window_system = ProcessDisplayEnvironment();
     without_window_system.X11Display = {};
     without_window_system.WaylandDisplay = {};
-    if (!TerminalWouldServe(without_window_system)) {
+    if (!TerminalWouldServe(without_window_system) || !TerminalDisplayRefusal().empty()) {
         return nullptr;
     }
-    const std::string refusal = TerminalDisplayRefusal();
-    NoteRefusal(&DisplayRefusals::Terminal, refusal);
-    return refusal.empty() ? OpenTerminalDisplay() : nullptr;
+    return OpenTerminalDisplay();
 }
 
 class EnvironmentDisplay final : public Display {

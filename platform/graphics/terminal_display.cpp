@@ -201,10 +201,6 @@ std::string TerminalDisplayRefusal() {
     return "TERM=" + std::string(term) + ": the terminal cannot place the cursor";
 }
 
-bool TerminalDisplayUsable() {
-    return TerminalDisplayRefusal().empty();
-}
-
 std::unique_ptr<Display> OpenTerminalDisplay() {
     auto display = std::make_unique<TerminalDisplay>();
     if (!display->Lend()) {
