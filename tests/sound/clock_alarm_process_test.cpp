@@ -113,16 +113,15 @@ class ClockWithoutSoundTest : public ClockAlarmTest,
 TEST_P(ClockWithoutSoundTest, SaysOnceThatTheAlarmCannotBeHeard) {
     const fs::path empty_config = dir_ / "empty.conf";
     test_support::WriteFileBytes(empty_config, "");
-    test_support::ProgramSetup setup = FakedTimeClock(
-        "0730",
-        {{"FAKETIME", kFakeStart},
-         {"SDL_AUDIODRIVER", GetParam().AudioDriver},
-         // A sound server nowhere, and an ALSA that knows no card.
-         {"PULSE_SERVER", "unix:" + (dir_ / "no-server").string()},
-         {"XDG_RUNTIME_DIR", dir_.string()},
-         {"ALSA_CONFIG_PATH", empty_config.string()}},
-        STN_FAKETIME_LIBRARY);
-    test_support::StartedProgram clock(std::move(setup));
+    test_support::StartedProgram clock(
+        FakedTimeClock("0730",
+                       {{"FAKETIME", kFakeStart},
+                        {"SDL_AUDIODRIVER", GetParam().AudioDriver},
+                        // A sound server nowhere, and an ALSA that knows no card.
+                        {"PULSE_SERVER", "unix:" + (dir_ / "no-server").string()},
+                        {"XDG_RUNTIME_DIR", dir_.string()},
+                        {"ALSA_CONFIG_PATH", empty_config.string()}},
+                       STN_FAKETIME_LIBRARY));
     std::this_thread::sleep_for(kOtherTimeRun);
     const ProgramRun run = test_support::FinishProgram(clock, SIGTERM);
     EXPECT_EQ(run.ExitCode, kEndedBySigterm);
