@@ -10,9 +10,11 @@
 #include "clock/clock_options.h"
 #include "clock/clock_state.h"
 #include "clock/graphics_startup.h"
+#include "lib/stnutil/station_file.h"
 #include "lib/stnutil/text_routines.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graph.h"
+#include "platform/sound/speaker.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ void WriteMissingFileMessage() {
     WriteLine("NEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE");
     for (int i = 0; i < kMessageMargin; ++i) {
         WriteLine("");
+    }
+}
+
+// A file that is there but cannot be read gets the period's message too; the system's reason
+// tells the user what to mend.
+void SayWhyTheStationFileIsUnread() {
+    const std::string problem = StationFileProblem();
+    if (!problem.empty()) {
+        platform::WriteErrorLine(std::string(kStationFileName) + ": " + problem);
     }
 }
 
@@ -47,10 +58,12 @@ void RunStationClock(int argc, const char* const* argv, const char* program_name
     SetCommandLine(argc, argv);
     EndOnBadOption(program_name);
     StartConsole();
+    platform::SayUnheardTunesTo(platform::WriteErrorLine);
     ClearScreen();
     Station.HoursToUTC = 0;
     if (!FileExists(kStationFileName)) {
         WriteMissingFileMessage();
+        SayWhyTheStationFileIsUnread();
         ExitProgram(0);
     }
     LoadStationFile(Station);

@@ -39,16 +39,18 @@ make_example_station() {
     } >"$1/CALLSIGN.CFG"
 }
 
-# The note before and after the clock.
+# The note before and after the clock. Its lines fit 80 columns, so a terminal of that width
+# wraps none of them; only the path to stnprep, on a line of its own, may be longer.
 example_note() {
-    echo "No CALLSIGN.CFG here: showing the example station from docs/example/CALLSIGN.CFG,"
+    echo "No CALLSIGN.CFG here: showing the example station, docs/example/CALLSIGN.CFG,"
     echo "with this machine's offset from UTC ($example_offset) as its hours to UTC ($example_hours)."
     local off
     off="$(minutes_off "$example_offset" "$example_hours")"
     if ((off > 0)); then
-        echo "The file holds whole hours only: its UTC (ZT) is $off minutes ahead of the real UTC."
+        echo "The file holds whole hours: its UTC (ZT) is $off minutes ahead of the real UTC."
     elif ((off < 0)); then
-        echo "The file holds whole hours only: its UTC (ZT) is $((-off)) minutes behind the real UTC."
+        echo "The file holds whole hours: its UTC (ZT) is $((-off)) minutes behind the real UTC."
     fi
-    echo "Run stnprep ($example_root/build/release/bin/stnprep) in this folder to make your own."
+    echo "Run stnprep in this folder to make your own:"
+    echo "  $example_root/build/release/bin/stnprep"
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "base/control_codes.h"
@@ -83,14 +84,19 @@ bool AtEndOfText(StationFileReader& reader) {
     return next == kNoByte || next == control_code::kCtrlZ;
 }
 
-// One line: up to the carriage return, byte 26 or the end of the file, of which the first 39
-// bytes are kept. The carriage return and one line feed right behind it are passed; byte 26
-// never is, so every line after it reads as empty.
+// One line: up to the carriage return, the line feed, byte 26 or the end of the file, of which
+// the first 39 bytes are kept. A carriage return and one line feed right behind it are passed as
+// one line end; byte 26 never is, so every line after it reads as empty. A line feed alone ends a
+// line too: every editor on Linux writes such files, and reading one as a single line would show
+// the local time as UTC without a word.
 BoundedText<kLineLimit> ReadStationLine(StationFileReader& reader) {
     BoundedText<kLineLimit> line;
     while (!AtEndOfText(reader)) {
         const auto character = static_cast<unsigned char>(PeekByte(reader));
         SkipByte(reader);
+        if (character == control_code::kLineFeed) {
+            break;
+        }
         if (character == control_code::kCarriageReturn) {
             if (PeekByte(reader) == control_code::kLineFeed) {
                 SkipByte(reader);
@@ -344,4 +350,21 @@ void LoadStationFile(StationRecord& record) {
     if (close(reader.Fd) != 0) {
         RuntimeErrorReport(ErrorNumberFromErrno(errno), kLoadClose);
     }
+}
+
+std::string StationFileProblem() {
+    struct stat entry {};
+    if (stat(kStationFileName, &entry) != 0) {
+        return errno == ENOENT ? std::string() : std::strerror(errno);
+    }
+    if (S_ISDIR(entry.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    // Non-blocking, as the file test opens it: the entry may be a named pipe by now.
+    const int fd = open(kStationFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    close(fd);
+    return {};
 }

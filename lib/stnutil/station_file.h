@@ -3,6 +3,7 @@
 // The station file that passes the station's particulars from the setup program to the clock.
 
 #include <cstdint>
+#include <string>
 
 #include "base/bounded_text.h"
 
@@ -26,3 +27,7 @@ void SaveStationFile(const Text& callsign, const Text& license_class, const Text
 // FileExists that it can be opened; anything but a plain file, and a failure to read, stops the
 // program with RuntimeErrorReport.
 void LoadStationFile(StationRecord& record);
+
+// Why CALLSIGN.CFG cannot be read, in the system's words ("Permission denied", "Is a directory"),
+// for a file that FileExists turned down; empty when there is no such file at all.
+std::string StationFileProblem();

@@ -57,7 +57,8 @@ struct DisplayEnvironment {
 std::string_view EnvironmentSetting(const char* name);
 
 DisplayEnvironment ProcessDisplayEnvironment();
-// `terminal_usable`: standard output is a terminal that can show the screen.
+// `terminal_usable`: standard output is a terminal that can show the screen (TerminalDisplayRefusal
+// is empty).
 DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable);
 
 // A window to show the screen in; nullptr when the desktop refuses one, with SDL's reason in
@@ -66,8 +67,9 @@ std::unique_ptr<Display> OpenWindow(std::string& refusal);
 
 // The screen drawn in the terminal the console lends; nullptr when it lends none.
 std::unique_ptr<Display> OpenTerminalDisplay();
-// Whether the console has a terminal large enough to show the screen in.
-bool TerminalDisplayUsable();
+// Why the console has no terminal that can show the screen ("the terminal is 79x24; the clock
+// needs 80x24"); empty when it has one large enough.
+std::string TerminalDisplayRefusal();
 
 // The process's own display, as its environment says: a window opened at the first Show and
 // closed at Close, memory only when headless, or none.

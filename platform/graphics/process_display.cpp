@@ -10,41 +10,73 @@
 namespace platform::graphics {
 namespace {
 
-// Why the desktop refused the latest window; empty once one opened. Never destroyed: it is said
-// at the program's end.
-std::string& WindowRefusal() {
-    static std::string& refusal = *new std::string;
-    return refusal;
+// Why the desktop refused the latest window, and why the terminal could not show the screen; each
+// empty when nothing was refused. Never destroyed: they are said at the program's end.
+struct DisplayRefusals {
+    std::string Window;
+    std::string Terminal;
+};
+
+DisplayRefusals& Refusals() {
+    static DisplayRefusals& refusals = *new DisplayRefusals;
+    return refusals;
 }
 
-// Said once the terminal is given back, so that it stands under the line that reported the
+// Said once the terminal is given back, so that they stand under the line that reported the
 // failure on the screen.
-void SayWindowRefusal() {
-    if (!WindowRefusal().empty()) {
-        std::fprintf(stderr, "Cannot open a window: %s\n", WindowRefusal().c_str());
+void SayRefusals() {
+    if (!Refusals().Window.empty()) {
+        std::fprintf(stderr, "Cannot open a window: %s\n", Refusals().Window.c_str());
+    }
+    if (!Refusals().Terminal.empty()) {
+        std::fprintf(stderr, "Cannot draw in the terminal: %s\n", Refusals().Terminal.c_str());
     }
 }
 
-void NoteWindowRefusal(const std::string& refusal) {
+void NoteRefusal(std::string DisplayRefusals::*display, const std::string& refusal) {
     static const bool said_at_exit = [] {
-        platform::AfterTerminalGivenBack(SayWindowRefusal);
+        platform::AfterTerminalGivenBack(SayRefusals);
         return true;
     }();
     static_cast<void>(said_at_exit);
-    WindowRefusal() = refusal;
+    Refusals().*display = refusal;
 }
 
 std::unique_ptr<Display> OpenNotedWindow() {
     std::string refusal;
     std::unique_ptr<Display> window = OpenWindow(refusal);
-    NoteWindowRefusal(window ? std::string() : refusal);
+    NoteRefusal(&DisplayRefusals::Window, window ? std::string() : refusal);
     return window;
+}
+
+// Whether the terminal would show the screen in `environment` were it large enough and able:
+// then why it cannot is worth telling.
+bool TerminalWouldServe(const DisplayEnvironment& environment) {
+    return DetectDisplay(environment, true) == DisplayKind::Terminal;
+}
+
+// A window system that is named but refuses the window (a stale forwarding over SSH) leaves the
+// terminal, where the environment would have used it had no window system been named. The
+// window's refusal alone is said when the terminal cannot stand in: the user asked for a window.
+std::unique_ptr<Display> OpenTerminalInstead() {
+    DisplayEnvironment without_window_system = ProcessDisplayEnvironment();
+    without_window_system.X11Display = {};
+    without_window_system.WaylandDisplay = {};
+    if (!TerminalWouldServe(without_window_system) || !TerminalDisplayRefusal().empty()) {
+        return nullptr;
+    }
+    return OpenTerminalDisplay();
 }
 
 class EnvironmentDisplay final : public Display {
   public:
     bool Available() override {
-        kind_ = DetectDisplay(ProcessDisplayEnvironment(), TerminalDisplayUsable());
+        const DisplayEnvironment environment = ProcessDisplayEnvironment();
+        const std::string terminal_refusal = TerminalDisplayRefusal();
+        kind_ = DetectDisplay(environment, terminal_refusal.empty());
+        if (kind_ == DisplayKind::None && TerminalWouldServe(environment)) {
+            NoteRefusal(&DisplayRefusals::Terminal, terminal_refusal);
+        }
         return kind_ != DisplayKind::None;
     }
 
@@ -54,8 +86,13 @@ class EnvironmentDisplay final : public Display {
         if (kind_ == DisplayKind::None || kind_ == DisplayKind::Headless) {
             return kind_ == DisplayKind::Headless;
         }
-        if (!shown_) {
-            shown_ = kind_ == DisplayKind::Window ? OpenNotedWindow() : OpenTerminalDisplay();
+        if (!shown_ && kind_ == DisplayKind::Window) {
+            shown_ = OpenNotedWindow();
+            if (!shown_) {
+                shown_ = OpenTerminalInstead();
+            }
+        } else if (!shown_) {
+            shown_ = OpenTerminalDisplay();
         }
         return shown_ && shown_->Show(screen);
     }

@@ -2,9 +2,12 @@
 // writer to the terminal: the kernel draws into its framebuffer as ever, and at each flush the
 // console asks this painter for the cells that changed.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -175,9 +178,27 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
 
 }  // namespace
 
-bool TerminalDisplayUsable() {
-    const std::optional<TerminalFacts> terminal = LendableTerminal();
-    return terminal && terminal->Columns >= kLeastColumns && terminal->Rows >= kLeastRows;
+std::string TerminalDisplayRefusal() {
+    if (const std::optional<TerminalFacts> terminal = LendableTerminal()) {
+        if (terminal->Columns >= kLeastColumns && terminal->Rows >= kLeastRows) {
+            return {};
+        }
+        return "the terminal is " + std::to_string(terminal->Columns) + "x" +
+               std::to_string(terminal->Rows) + "; the clock needs " +
+               std::to_string(kLeastColumns) + "x" + std::to_string(kLeastRows);
+    }
+    // The console lends no terminal: it writes a plain stream instead, for one of these reasons.
+    if (isatty(STDOUT_FILENO) != 1) {
+        return "the output is not a terminal";
+    }
+    if (tcgetpgrp(STDOUT_FILENO) != getpgrp()) {
+        return "the clock runs in the terminal's background";
+    }
+    const std::string_view term = EnvironmentSetting("TERM");
+    if (term.empty()) {
+        return "TERM is not set";
+    }
+    return "TERM=" + std::string(term) + ": the terminal cannot place the cursor";
 }
 
 std::unique_ptr<Display> OpenTerminalDisplay() {

@@ -10,10 +10,12 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/libraries/sdl_calls.h"
 #include "platform/sound/audio_handover.h"
 #include "platform/sound/sound_thread.h"
+#include "platform/sound/speaker.h"
 #include "platform/sound/tone_timeline.h"
 
 namespace platform {
@@ -96,6 +98,17 @@ void DescribeTheStream() {
     static_cast<void>(setenv("PULSE_LATENCY_MSEC", std::to_string(kServerQueueMs).c_str(), 1));
 }
 
+std::atomic<void (*)(std::string_view)> unheard_tunes_said_to = nullptr;
+std::atomic<bool> unheard_tune_said = false;
+
+// Once a run: a machine without sound stays so, and a line at every alarm would say nothing new.
+void SayUnheardTune(const std::string& reason) {
+    void (*say)(std::string_view) = unheard_tunes_said_to.load();
+    if (say != nullptr && !unheard_tune_said.exchange(true)) {
+        say("Cannot play the tune: " + reason);
+    }
+}
+
 // One stream at a time, opened and closed on the sound thread, which opens SDL for the first one; a
 // machine without SDL has no sound card, as one without a device. SDL's audio thread takes no lock:
 // changes reach it through a queue and it publishes its clock atomically. SDL frees what it keeps
@@ -109,14 +122,20 @@ class SdlStreamDevice final : public StreamDevice {
     ~SdlStreamDevice() override = default;
 
     bool OpenStream() override {
+        given_up_ = false;
         std::string refusal;
         if (!OpenSdl(refusal)) {
+            SayUnheardTune(refusal);
             return false;
         }
         quiet_.Begin();
         const bool opened = StartStream();
         quiet_.End();
         if (!opened) {
+            // An open the program gave up on is a server that hangs, not a machine without sound.
+            if (!given_up_) {
+                SayUnheardTune(Sdl().GetError());
+            }
             Sdl().TLSCleanup();
         }
         return opened;
@@ -131,7 +150,10 @@ class SdlStreamDevice final : public StreamDevice {
         Sdl().TLSCleanup();
     }
 
-    void OpenGivenUp() override { quiet_.End(); }
+    void OpenGivenUp() override {
+        given_up_ = true;
+        quiet_.End();
+    }
 
     bool StreamLost() const override {
         return Sdl().GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
@@ -199,6 +221,8 @@ class SdlStreamDevice final : public StreamDevice {
     // Only the sound thread touches the device.
     SDL_AudioDeviceID device_ = 0;
     QuietStandardError quiet_;
+    // Set by the program thread when it stops waiting for the open under way.
+    std::atomic<bool> given_up_ = false;
     // Set by the sound thread as a stream opens, read by the program thread once it is open.
     std::atomic<std::int64_t> buffer_samples_ = kBufferSamples;
     // Only the audio thread touches the timeline while a stream is open.
@@ -208,6 +232,10 @@ class SdlStreamDevice final : public StreamDevice {
 };
 
 }  // namespace
+
+void SayUnheardTunesTo(void (*say)(std::string_view line)) {
+    unheard_tunes_said_to = say;
+}
 
 std::unique_ptr<SoundOutput> MakeSdlSoundOutput() {
     return MakeSoundThreadOutput(std::make_shared<SdlStreamDevice>(), kLimits);

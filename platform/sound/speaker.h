@@ -3,6 +3,7 @@
 // The speaker's tone generator and the millisecond delay that times it.
 
 #include <cstdint>
+#include <string_view>
 
 // Starts a steady tone until NoSound; 18 Hz or less is ignored.
 void Sound(std::uint16_t tone_hz);
@@ -10,3 +11,10 @@ void NoSound();
 // Waits `delay_ms` milliseconds on a monotonic clock, so that a sequence of delays does not drift;
 // while a tone sequence plays it also times the produced sound exactly. 0 returns at once.
 void Delay(std::uint16_t delay_ms);
+
+namespace platform {
+// Where the first tune that cannot be heard (no sound server, no sound card) is said, once a run,
+// as one line with the reason; until a program names a place, nowhere. `say` is called from the
+// sound thread.
+void SayUnheardTunesTo(void (*say)(std::string_view line));
+}  // namespace platform

@@ -23,8 +23,9 @@ small_texts=("AMATEUR RADIO STATION" "(General Class License)" "Portable station
     "March 14, 2026")
 error_line="Graphics init error: Graphics hardware not detected"
 
-# Usage: [build=NAME] open_clock_pane TERM COLUMNS ROWS FAKE_START [WORD...]
-# A pane of that size whose shell runs the clock (stnclock-vga unless `build` names another) with
+# Usage: [build=NAME] [display=DISPLAY] open_clock_pane TERM COLUMNS ROWS FAKE_START [WORD...]
+# A pane of that size whose shell runs the clock (stnclock-vga unless `build` names another, with
+# no window system unless `display` names an X display) with
 # MT and the WORDs (arguments, or a redirection) on a fake clock that starts at FAKE_START (UTC) and runs on with the real
 # one, or, for a FAKE_START of "set_time", stands at the time that set_time wrote last; `rc` gets
 # its exit code, `before` and `after` the settings.
@@ -37,7 +38,7 @@ open_clock_pane() {
     open_pane "$term" "$work" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}" -e TZ=UTC
     tmux -L "$socket" resize-window -x "$columns" -y "$rows"
-    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_library' $faking DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-${build:-vga}' MT $*; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} LD_PRELOAD='$faketime_library' $faking DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-${build:-vga}' MT $*; echo \$? >rc.new; mv rc.new rc; stty -g >after"
 }
 
 set_time() {
@@ -113,22 +114,49 @@ screen | grep -q '[▀▄█]' || fail "TERM=linux: no half blocks"
 end_clock_with "TERM=linux" q 0
 close_pane
 
-for case in "xterm 79 24" "xterm 80 23" "dumb 80 24"; do
-    read -r term columns rows <<<"$case"
+# The period's line, and under it on standard error why the terminal could not show the clock.
+terminal_refusal="Cannot draw in the terminal: "
+for case in "xterm 79 24 the terminal is 79x24; the clock needs 80x24" \
+    "xterm 80 23 the terminal is 80x23; the clock needs 80x24" \
+    "dumb 80 24 TERM=dumb: the terminal cannot place the cursor"; do
+    read -r term columns rows reason <<<"$case"
     open_clock_pane "$term" "$columns" "$rows" "2026-03-14 12:00:30"
     wait_for_file "$work/rc"
     [[ "$(cat "$work/rc")" == 1 ]] || fail "TERM=$term ${columns}x$rows: exit code $(cat "$work/rc")"
     wait_for_screen "^$error_line"
+    screen | grep -A1 "^$error_line" | grep -qxF "$terminal_refusal$reason" ||
+        fail "TERM=$term ${columns}x$rows: no '$reason' under the line:
+$(screen)"
     close_pane
-    echo "TERM=$term ${columns}x$rows: $error_line"
+    echo "TERM=$term ${columns}x$rows: $error_line, and $reason"
 done
 status=0
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/stnclock-vga" >"$work/out" </dev/null) ||
-    status=$?
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/stnclock-vga" >"$work/out" \
+    2>"$work/errors" </dev/null) || status=$?
 if [[ $status != 1 ]] || ! grep -q "$error_line" "$work/out"; then
     fail "output to a file: exit code $status, $(cat "$work/out")"
 fi
-echo "output to a file: $error_line"
+[[ "$(cat "$work/errors")" == "${terminal_refusal}the output is not a terminal" ]] ||
+    fail "output to a file: standard error says '$(cat "$work/errors")'"
+echo "output to a file: $error_line, and the output is not a terminal"
+
+# A named X display that is dead (a stale forwarding over SSH: nothing listens on its port) in a
+# good terminal: once the window's tries are over, the clock is drawn in the terminal, and after
+# its end the window system's reason stands under it.
+dead_display=""
+for number in $(seq 3900 3999); do
+    if ! (: </dev/tcp/127.0.0.1/$((6000 + number))) 2>/dev/null; then
+        dead_display="localhost:$number"
+        break
+    fi
+done
+[[ -n $dead_display ]] || fail "no dead X display found"
+display=$dead_display open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:52"
+expect_small_texts "DISPLAY=$dead_display, 80x24"
+end_clock_with "DISPLAY=$dead_display" q 0
+wait_for_screen "^Cannot open a window: "
+echo "DISPLAY=$dead_display: the clock drawn in the terminal, and why the window did not open"
+close_pane
 
 # The rig, Hamlib's dummy behind a real rigctld, with the fake clock standing until set_time moves
 # it: on EGA at 80x24, where the mark shares a row with the weekday, and on VGA at 132x43 with

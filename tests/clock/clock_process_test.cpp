@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "clock/display_builds.h"
@@ -29,9 +30,15 @@ class ClockProcessTest : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(fs::exists(program_)) << program_;
     }
 
-    ShellRun Run(const std::string& environment, const std::string& arguments) {
+    // Standard error goes to `errors` (a file name in the folder).
+    ShellRun Run(const std::string& environment, const std::string& arguments,
+                 const std::string& errors = "/dev/null") {
         return RunShell("cd '" + folder_.string() + "' && env " + environment + " '" +
-                        program_.string() + "' " + arguments + " </dev/null 2>/dev/null");
+                        program_.string() + "' " + arguments + " </dev/null 2>" + errors);
+    }
+
+    std::string Errors() const {
+        return test_support::FileBytesIfThere(folder_ / "errors").value_or("");
     }
 
     fs::path program_;
@@ -75,6 +82,39 @@ TEST_P(ClockProcessTest, AStationFileThatIsNoPlainFileIsRefusedAtOnce) {
         const ShellRun result = Run("SDL_VIDEODRIVER=dummy timeout 20", "");
         EXPECT_EQ(result.ExitCode, row.exit_code);
         EXPECT_EQ(result.Output, row.output);
+    }
+}
+
+// A station file that is there but cannot be read gets the period's message, and the system's
+// reason on standard error; a file that is simply not there gets the message alone.
+TEST_P(ClockProcessTest, AStationFileThatCannotBeReadIsSaidWhy) {
+    struct Row {
+        const char* name;
+        const char* make;  // shell commands run in the folder
+        const char* errors;
+    };
+    const Row rows[] = {
+        {"no file", "true", ""},
+        {"dangling link", "ln -s nowhere.txt CALLSIGN.CFG", ""},
+        {"folder", "mkdir CALLSIGN.CFG", "CALLSIGN.CFG: Is a directory\n"},
+        {"unreadable file",
+         "printf 'Q1ABC\\r\\n' >CALLSIGN.CFG && chmod 000 CALLSIGN.CFG && ! cat CALLSIGN.CFG",
+         "CALLSIGN.CFG: Permission denied\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunShell("cd '" + folder_.string() + "' && rm -rf CALLSIGN.CFG errors");
+        if (RunShell("cd '" + folder_.string() + "' && (" + row.make + ") 2>/dev/null").ExitCode !=
+            0) {
+            // The superuser reads a file of mode 000.
+            std::cout << "[ SKIPPED ] " << row.name << ": this user reads it all the same\n";
+            continue;
+        }
+        const ShellRun result = Run("SDL_VIDEODRIVER=dummy LC_ALL=C", "ZT", "errors");
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(result.Output,
+                  "\n\n\n\nNEED TO EXECUTE STNPREP FIRST TO CREATE DATA FILE\n\n\n\n\n");
+        EXPECT_EQ(Errors(), row.errors);
     }
 }
 

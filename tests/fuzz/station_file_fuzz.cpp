@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as CALLSIGN.CFG and checks the record against the file's rules, read here
 // in another way: the text ends at the first byte 26, lines end at a carriage return (and one line
-// feed right behind it), and each line keeps its first 39 bytes.
+// feed right behind it) or at a line feed, and each line keeps its first 39 bytes.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,13 +49,14 @@ std::string UpperCased(std::string text) {
 
 // Takes the next line off the front of `rest`, keeping its first 39 bytes.
 std::string NextLine(std::string_view& rest) {
-    const std::size_t end = rest.find('\r');
+    const std::size_t end = rest.find_first_of("\r\n");
     std::string line(rest.substr(0, std::min(end, kLineLimit)));
     if (end == std::string_view::npos) {
         rest = {};
     } else {
+        const bool carriage_return = rest[end] == '\r';
         rest.remove_prefix(end + 1);
-        if (!rest.empty() && rest.front() == '\n') {
+        if (carriage_return && !rest.empty() && rest.front() == '\n') {
             rest.remove_prefix(1);
         }
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The example station that scripts/run-clock.sh shows where no CALLSIGN.CFG is: in zones east
 # and west of UTC, on it and in zones with minutes, the copy holds the machine's own hours to
-# UTC, the note says them (and how far off a zone with minutes is), and the clock's ZT face
-# started on that copy shows the real UTC, off by just those minutes.
+# UTC, the note says them (and how far off a zone with minutes is) in lines that fit 80 columns,
+# and the clock's ZT face started on that copy shows the real UTC, off by just those minutes.
 # Usage: example_station_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -58,6 +58,11 @@ while read -r zone offset hours minutes; do
         fail "TZ=$zone: line 4 is $(tail -n +4 "$folder/CALLSIGN.CFG" | od -c), not $hours"
     grep -qF "this machine's offset from UTC ($offset) as its hours to UTC ($hours)" <<<"$note" ||
         fail "TZ=$zone: the note does not give the offset and hours: $note"
+    # The path to stnprep stands alone on the last line; every other line fits 80 columns.
+    while IFS= read -r line; do
+        [[ $line == "  $example_root/"* ]] || ((${#line} <= 80)) ||
+            fail "TZ=$zone: a line of the note is ${#line} columns wide: $line"
+    done <<<"$note"
     case "$minutes" in
         0) ! grep -q "minutes" <<<"$note" || fail "TZ=$zone: the note speaks of minutes: $note" ;;
         -*) grep -qF "is ${minutes#-} minutes behind the real UTC" <<<"$note" ||

@@ -2,6 +2,7 @@
 // SDL's disk audio driver, and listens to what it played: the tune once in the alarm minute, and
 // nothing when the alarm is set for another time.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/sound/sound_capture.h"
+#include "tests/support/folder_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 
@@ -92,6 +94,43 @@ TEST_P(ClockOtherAlarmTest, StaysSilent) {
 INSTANTIATE_TEST_SUITE_P(Alarms, ClockOtherAlarmTest,
                          ::testing::Values(OtherTime{"SameHourOtherMinute", "0745"},
                                            OtherTime{"OtherHourSameMinute", "0830"}),
+                         RowName());
+
+struct Soundless {
+    const char* Name;
+    const char* AudioDriver;
+};
+
+void PrintTo(const Soundless& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class ClockWithoutSoundTest : public ClockAlarmTest,
+                              public ::testing::WithParamInterface<Soundless> {};
+
+// A machine without a sound server or a card plays the alarm in silence: the clock says so once,
+// with the sound library's reason, and goes on.
+TEST_P(ClockWithoutSoundTest, SaysOnceThatTheAlarmCannotBeHeard) {
+    const fs::path empty_config = dir_ / "empty.conf";
+    test_support::WriteFileBytes(empty_config, "");
+    test_support::StartedProgram clock(
+        FakedTimeClock("0730",
+                       {{"FAKETIME", kFakeStart},
+                        {"SDL_AUDIODRIVER", GetParam().AudioDriver},
+                        // A sound server nowhere, and an ALSA that knows no card.
+                        {"PULSE_SERVER", "unix:" + (dir_ / "no-server").string()},
+                        {"XDG_RUNTIME_DIR", dir_.string()},
+                        {"ALSA_CONFIG_PATH", empty_config.string()}},
+                       STN_FAKETIME_LIBRARY));
+    std::this_thread::sleep_for(kOtherTimeRun);
+    const ProgramRun run = test_support::FinishProgram(clock, SIGTERM);
+    EXPECT_EQ(run.ExitCode, kEndedBySigterm);
+    EXPECT_THAT(run.Output, ::testing::MatchesRegex("Cannot play the tune: [^\n]+\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ClockWithoutSoundTest,
+                         ::testing::Values(Soundless{"NoSoundServer", "pulseaudio"},
+                                           Soundless{"NoSoundCard", "alsa"}),
                          RowName());
 
 }  // namespace
