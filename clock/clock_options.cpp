@@ -509,8 +509,11 @@ void ReadClockOptions() {
             ApplyPeriodArgument(Cleaned(raw), Options);
             continue;
         }
-        // Before the letter case is folded: the values are kept as typed. A refused value has
-        // ended the clock before; here it leaves the options as they were.
-        ReadOptionArgument(raw, Options);
+        // Before the letter case is folded: the values are kept as typed. An unknown option or a
+        // refused value has ended the clock before; here it leaves the options as they were.
+        const TypedOption typed = SplitOption(raw);
+        if (const ClockOption* option = FindOption(typed.Name); option != nullptr) {
+            ReadOption(*option, raw, typed.Value, Options);
+        }
     }
 }
