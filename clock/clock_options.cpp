@@ -377,7 +377,8 @@ std::string Wrapped(std::string_view paragraph, std::size_t indent, std::size_t 
         const std::size_t end = std::min(paragraph.find(' ', position), paragraph.size());
         const std::string_view word = paragraph.substr(position, end - position);
         if (column > indent && column + 1 + word.size() > width) {
-            text += "\n" + std::string(indent, ' ');
+            text += '\n';
+            text.append(indent, ' ');
             column = indent;
         } else if (column > indent) {
             text += ' ';
@@ -415,17 +416,19 @@ std::string OptionForm(const ClockOption& option) {
 std::string ClockUsage(std::string_view program_name) {
     constexpr std::size_t kHelpIndent = 13;
     constexpr std::size_t kHelpWidth = 79;
-    std::string usage = "Usage: " + std::string(program_name) + " [MT | ZT] [HHMM] [OPTION]...\n" +
-                        Wrapped(
-                            "Shows the station's callsign, licence class and comment from "
-                            "CALLSIGN.CFG in the current directory, and the time; any key "
-                            "ends the display. stnprep writes the file.",
-                            0, kHelpWidth) +
-                        "\n";
+    std::string usage = "Usage: ";
+    usage.append(program_name);
+    usage += " [MT | ZT] [HHMM] [OPTION]...\n";
+    usage += Wrapped(
+        "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the "
+        "current directory, and the time; any key ends the display. stnprep writes the file.",
+        0, kHelpWidth);
+    usage += '\n';
     for (const ClockOption& option : kOptionTable) {
         std::string line = "  " + OptionForm(option);
         if (line.size() + 1 > kHelpIndent) {
-            line += "\n" + std::string(kHelpIndent, ' ');
+            line += '\n';
+            line.append(kHelpIndent, ' ');
         } else {
             line.resize(kHelpIndent, ' ');
         }
