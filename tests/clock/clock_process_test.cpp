@@ -192,7 +192,7 @@ std::vector<std::string> HelpOptions(const std::string& help) {
 
 TEST(ClockManualPage, ListsTheOptionsThatHelpLists) {
     const fs::path program = fs::path(std::getenv("STN_BIN_DIR")) / "stnclock-vga";
-    const ShellRun help = RunShell("'" + program.string() + "' --help");
+    const ShellRun help = RunShell("exec '" + program.string() + "' --help");
     ASSERT_EQ(help.ExitCode, 0);
     const std::vector<std::string> listed = HelpOptions(help.Output);
     EXPECT_GE(listed.size(), 10U) << help.Output;
