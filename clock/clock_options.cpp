@@ -35,7 +35,7 @@ std::string StoreZuluTime(const OptionValue&, ClockOptions& options) {
 
 // A half that does not parse gives 0, without a message.
 std::string StoreAlarmTime(const OptionValue& value, ClockOptions& options) {
-    const BoundedText<kArgumentLimit> text(value.Text);
+    const BoundedText<kArgumentLimit> text(value.Typed);
     options.AlarmHour = static_cast<std::int16_t>(ParseInteger(MidStr(text, 1, 2)).Value);
     options.AlarmMinute = static_cast<std::int16_t>(ParseInteger(MidStr(text, 3, 2)).Value);
     return {};
@@ -47,7 +47,7 @@ std::string StoreIdentMinutes(const OptionValue& value, ClockOptions& options) {
 }
 
 std::string StoreRigctld(const OptionValue& value, ClockOptions& options) {
-    return ReadRigctldAddress(value.Text, options.Rig);
+    return ReadRigctldAddress(value.Typed, options.Rig);
 }
 
 std::string StoreRigModel(const OptionValue& value, ClockOptions& options) {
@@ -56,12 +56,12 @@ std::string StoreRigModel(const OptionValue& value, ClockOptions& options) {
 }
 
 std::string StoreRigDevice(const OptionValue& value, ClockOptions& options) {
-    options.Rig.Device = std::string(value.Text);
+    options.Rig.Device = std::string(value.Typed);
     return {};
 }
 
 std::string StoreRigSpeed(const OptionValue& value, ClockOptions& options) {
-    return ReadRigSpeed(value.Text, options.Rig);
+    return ReadRigSpeed(value.Typed, options.Rig);
 }
 
 // New options are never exactly four characters long: four characters are an alarm time.

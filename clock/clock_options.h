@@ -46,8 +46,8 @@ enum class ProgramRequest { None, Help, Version, CheckOptions };
 
 // A value that the row's kind and bounds have let through.
 struct OptionValue {
-    std::string_view Text;  // as typed; for a period argument, cleaned
-    int Number = 0;         // for the number kinds
+    std::string_view Typed;  // as typed; for a period argument, cleaned
+    int Number = 0;          // for the number kinds
 };
 
 struct ClockOption {

@@ -92,7 +92,7 @@ void GraphicsKernel::TakeScreenshot() const {
     if (path.empty()) {
         return;
     }
-    if (!SaveScreenshot(path.c_str(), {&screen_, mode_})) {
+    if (!SaveScreenshot(path, {&screen_, mode_})) {
         std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
     }
 }
