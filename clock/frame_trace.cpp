@@ -1,15 +1,17 @@
 #include "clock/frame_trace.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <string>
+
+#include "platform/settings/environment_settings.h"
 
 namespace {
 
 std::FILE* TraceFile() {
     static std::FILE* const file = [] {
-        const char* name = std::getenv("STN_TRACE_FRAMES");
-        return name != nullptr && *name != '\0' ? std::fopen(name, "a") : nullptr;
+        const std::string& name = platform::Settings().FrameTracePath;
+        return name.empty() ? nullptr : std::fopen(name.c_str(), "a");
     }();
     return file;
 }

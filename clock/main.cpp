@@ -1,43 +1,32 @@
+#include <cstdio>
+#include <string>
+
+#include "clock/clock_options.h"
 #include "clock/station_clock.h"
 #include "lib/stnutil/program_info.h"
-
-namespace {
-
-constexpr ProgramInfo kClockInfo{
-    STN_PROGRAM_NAME,
-    "Usage: " STN_PROGRAM_NAME
-    " [MT | ZT] [HHMM] [--ident[=N]]\n"
-    "       [--rig=HOST[:PORT] | --rig-model=N --rig-device=PATH [--rig-speed=BAUD]]\n"
-    "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
-    "directory, and the time; any key ends the display. stnprep writes the file.\n"
-    "\n"
-    "  MT         24-hour local time (the default is 12-hour local time)\n"
-    "  ZT         24-hour UTC: local time plus the file's hours to UTC\n"
-    "  HHMM       play the Morse message at this hour and minute (UTC with ZT)\n"
-    "  --ident    the identification timer, every 10 minutes: Space or a click on the window\n"
-    "             starts the count (again after each identification), Backspace or a right\n"
-    "             click stops it; when it runs out the screen shows ID NOW and the callsign\n"
-    "             sounds in Morse, again every period until the count is started again\n"
-    "  --ident=N  the same, every N minutes, N from 1 to 60\n"
-    "  --rig=HOST[:PORT]\n"
-    "             show ON THE AIR, the frequency and the mode while the rig that rigctld serves\n"
-    "             there (port 4532 when none is given) transmits, and RIG ? while it does not\n"
-    "             answer; with --ident, its transmissions also start the count, and as many\n"
-    "             quiet minutes end it\n"
-    "  --rig-model=N --rig-device=PATH [--rig-speed=BAUD]\n"
-    "             the same for a rig of Hamlib's model N (rigctl -l) on its control port\n"
-    "  --help     show this help and end\n"
-    "  --version  show the version and end\n"
-    "Arguments may come in any order and letter case (the rig's values as typed); any other\n"
-    "is ignored.\n"};
-
-}  // namespace
+#include "platform/settings/environment_settings.h"
 
 // Each build compiles this file with STN_BUILD_PROFILE naming its own profile table and
 // STN_PROGRAM_NAME the program's installed name.
 int main(int argc, char** argv) {
-    if (AnswerInfoRequest(argc, argv, kClockInfo)) {
-        return 0;
+    platform::ReadEnvironmentSettings();
+    SetCommandLine(argc, argv);
+    // Before anything is shown: a mistyped option must not start a clock that ignores it.
+    if (const std::string problem = CommandLineProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", STN_PROGRAM_NAME, problem.c_str());
+        return kBadOptionExitCode;
     }
-    RunStationClock(argc, argv, kClockInfo.Name, STN_BUILD_PROFILE);
+    switch (FindProgramRequest()) {
+        case ProgramRequest::Help:
+            std::fputs(ClockUsage(STN_PROGRAM_NAME).c_str(), stdout);
+            return 0;
+        case ProgramRequest::Version:
+            WriteVersion(STN_PROGRAM_NAME);
+            return 0;
+        case ProgramRequest::CheckOptions:
+            return 0;
+        case ProgramRequest::None:
+            break;
+    }
+    RunStationClock(STN_BUILD_PROFILE);
 }

@@ -2,7 +2,7 @@
 
 // The clock's rig options: a running rigctld (`--rig=HOST[:PORT]`), or a rig of a Hamlib model on
 // its control port (`--rig-model=N --rig-device=PATH`, with `--rig-speed=BAUD`). Names are read in
-// any letter case, values as typed. Nothing is opened or looked up here.
+// any letter case (by the clock's option table), values as typed.
 
 #include <string>
 #include <string_view>
@@ -16,16 +16,13 @@ struct RigOptions {
     int SpeedBaud = 0;           // `--rig-speed`; 0 when not given
 };
 
-enum class RigArgumentKind { NotRigOption, Taken, Refused };
+// Hamlib's model numbers have at most six digits.
+inline constexpr int kLastRigModel = 999999;
 
-struct RigArgumentResult {
-    RigArgumentKind Kind = RigArgumentKind::NotRigOption;
-    std::string Message;  // why it was refused, naming the option
-};
-
-// Reads one command-line argument, as typed, into `options` when it is a rig option; a later one
-// replaces an earlier one of the same name. Anything else leaves `options` as it was.
-RigArgumentResult ReadRigArgument(std::string_view argument, RigOptions& options);
+// Each reads the value of one rig option, as typed, into `options`: an empty text, or why the
+// value is refused, naming the option. Nothing is opened or looked up.
+std::string ReadRigctldAddress(std::string_view value, RigOptions& options);
+std::string ReadRigSpeed(std::string_view value, RigOptions& options);
 
 // Once every argument is read: whether the options name one rig, or none. The message names the
 // options at fault; it is empty when they are fine.

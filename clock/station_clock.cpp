@@ -1,9 +1,5 @@
 #include "clock/station_clock.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "base/scan_codes.h"
 #include "clock/clock_face.h"
 #include "clock/clock_loop.h"
@@ -39,24 +35,10 @@ void SayWhyTheStationFileIsUnread() {
     }
 }
 
-void EndOnBadOption(const char* program_name) {
-    std::string problem = IdentOptionProblem();
-    if (problem.empty()) {
-        problem = RigOptionProblem();
-    }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
-        std::exit(kBadOptionExitCode);
-    }
-}
-
 }  // namespace
 
-void RunStationClock(int argc, const char* const* argv, const char* program_name,
-                     const DisplayProfile& profile) {
+void RunStationClock(const DisplayProfile& profile) {
     Profile = &profile;
-    SetCommandLine(argc, argv);
-    EndOnBadOption(program_name);
     StartConsole();
     platform::SayUnheardTunesTo(platform::WriteErrorLine);
     ClearScreen();

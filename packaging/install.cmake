@@ -59,10 +59,9 @@ foreach(program ${STN_CLOCK_PROGRAMS})
   if(stn_index GREATER 1)
     string(APPEND STN_MAN_SYNOPSIS "\n.br\n")
   endif()
+  # As --help has it: the options are listed once, in OPTIONS, from the clock's table.
   string(APPEND STN_MAN_SYNOPSIS ".B ${program}\n.RB [ MT | ZT ]\n.RI [ HHMM ]\n"
-    ".RB [ \\-\\-ident [\\fB=\\fIN\\fR]]\n"
-    ".RB [ \\-\\-rig=\\fIHOST\\fR[\\fB:\\fIPORT\\fR]\n|\n.BI \\-\\-rig\\-model= N\n"
-    ".BI \\-\\-rig\\-device= PATH\n.RB [ \\-\\-rig\\-speed=\\fIBAUD\\fR]]")
+    ".RI [ OPTION ]...")
   if(stn_index LESS stn_before_last)
     string(APPEND STN_MAN_PROGRAMS ".BR ${program} ,\n")
   elseif(stn_index EQUAL stn_before_last)

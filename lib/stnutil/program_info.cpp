@@ -30,6 +30,10 @@ InfoRequest FindInfoRequest(int argc, const char* const* argv) {
     return InfoRequest::None;
 }
 
+void WriteVersion(const char* program_name) {
+    std::printf("%s %s\n%s", program_name, STN_VERSION, kLicenceLines);
+}
+
 bool AnswerInfoRequest(int argc, const char* const* argv, const ProgramInfo& program) {
     switch (FindInfoRequest(argc, argv)) {
         case InfoRequest::None:
@@ -38,7 +42,7 @@ bool AnswerInfoRequest(int argc, const char* const* argv, const ProgramInfo& pro
             std::fputs(program.Usage, stdout);
             break;
         case InfoRequest::Version:
-            std::printf("%s %s\n%s", program.Name, STN_VERSION, kLicenceLines);
+            WriteVersion(program.Name);
             break;
     }
     std::fflush(stdout);

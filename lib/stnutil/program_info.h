@@ -14,6 +14,9 @@ enum class InfoRequest { None, Help, Version };
 // other argument, in any letter case, is no request and keeps its meaning to the program.
 InfoRequest FindInfoRequest(int argc, const char* const* argv);
 
+// Writes the program's name, version and licence on the standard output.
+void WriteVersion(const char* program_name);
+
 // Writes what a request asks for and reports whether there was one, so the program can end with
 // exit code 0 before doing anything else.
 bool AnswerInfoRequest(int argc, const char* const* argv, const ProgramInfo& program);

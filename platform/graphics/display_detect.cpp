@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/graphics/display.h"
+#include "platform/settings/environment_settings.h"
 
 namespace platform::graphics {
 
@@ -11,7 +12,7 @@ std::string_view EnvironmentSetting(const char* name) {
 
 DisplayEnvironment ProcessDisplayEnvironment() {
     return {EnvironmentSetting("SDL_VIDEODRIVER"), EnvironmentSetting("DISPLAY"),
-            EnvironmentSetting("WAYLAND_DISPLAY"), EnvironmentSetting("STN_DISPLAY")};
+            EnvironmentSetting("WAYLAND_DISPLAY"), Settings().DisplayChoice};
 }
 
 DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable) {

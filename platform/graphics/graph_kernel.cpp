@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/graphics/graph.h"
 #include "platform/graphics/screenshot.h"
+#include "platform/settings/environment_settings.h"
 
 namespace platform::graphics {
 namespace {
@@ -88,12 +88,12 @@ void GraphicsKernel::OpenMode(const GraphMode& mode) {
 
 // With STN_SCREENSHOT=/path/file.png set, the screen is kept as a picture when the display ends.
 void GraphicsKernel::TakeScreenshot() const {
-    const char* path = std::getenv("STN_SCREENSHOT");
-    if (path == nullptr || *path == '\0') {
+    const std::string& path = Settings().ScreenshotPath;
+    if (path.empty()) {
         return;
     }
     if (!SaveScreenshot(path, {&screen_, mode_})) {
-        std::fprintf(stderr, "Cannot write the screenshot %s\n", path);
+        std::fprintf(stderr, "Cannot write the screenshot %s\n", path.c_str());
     }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/graphics/x11_wait.h"
 #include "platform/input/key_input.h"
 #include "platform/libraries/sdl_calls.h"
+#include "platform/settings/environment_settings.h"
 
 namespace platform::graphics {
 namespace {
@@ -41,7 +42,7 @@ struct SurfaceFreer {
 };
 
 bool FullScreenWanted() {
-    return EnvironmentSetting("STN_FULLSCREEN") == "1";
+    return Settings().FullScreen;
 }
 
 OutputSize WindowSize() {
@@ -176,7 +177,7 @@ class SdlWindow final : public Display, public platform::WindowKeySource {
             } else {
                 SDL_Event event;
                 if (Sdl().WaitEventTimeout(&event, static_cast<int>(std::min<long long>(
-                                                     wait.count(), INT_MAX))) == 1) {
+                                                       wait.count(), INT_MAX))) == 1) {
                     Handle(event);
                     HandleWaitingEvents();
                 }

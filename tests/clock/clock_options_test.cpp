@@ -69,6 +69,89 @@ INSTANTIATE_TEST_SUITE_P(
                                   kNoAlarm, kNoAlarm}),
     RowName());
 
+// The period's arguments are never refused: a bad one is passed over, as it always was.
+TEST(CommandLineProblems, ThePeriodsOwnBadArgumentsArePassedOver) {
+    for (const char* command_line :
+         {"MTX", "730", "07300", "zulu", "help", "ABCD", "7:30", "-1-1", "--id", "+7+5 mt"}) {
+        SetCommandLine(command_line);
+        EXPECT_EQ(CommandLineProblem(), "") << command_line;
+    }
+}
+
+struct UnknownCase {
+    const char* Name;
+    const char* CommandLine;
+    const char* Message;
+};
+
+class UnknownOptionTest : public ::testing::TestWithParam<UnknownCase> {};
+
+TEST_P(UnknownOptionTest, IsNamedWithTheNearestKnownOne) {
+    const UnknownCase& row = GetParam();
+    SetCommandLine(row.CommandLine);
+    EXPECT_EQ(CommandLineProblem(), row.Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnknownOptionTest,
+    ::testing::Values(
+        UnknownCase{"SwappedLetters", "ZT --idnet",
+                    "unknown option --idnet (see --help); did you mean --ident[=N]?"},
+        UnknownCase{"LetterTooMany", "--rigg=localhost",
+                    "unknown option --rigg (see --help); did you mean --rig=HOST[:PORT]?"},
+        UnknownCase{"SwappedInALongName", "--rig-modle=1 --rig-device=/dev/null",
+                    "unknown option --rig-modle (see --help); did you mean --rig-model=N?"},
+        UnknownCase{"ShortFormOfHelp", "-h",
+                    "unknown option -h (see --help); did you mean --help?"},
+        UnknownCase{"SingleDash", "-ident",
+                    "unknown option -ident (see --help); did you mean "
+                    "--ident[=N]?"},
+        UnknownCase{"AnyLetterCase", "--VERSOIN",
+                    "unknown option --VERSOIN (see --help); did you mean --version?"},
+        UnknownCase{"NothingClose", "--fullscreen", "unknown option --fullscreen (see --help)"},
+        UnknownCase{"DashAlone", "-", "unknown option - (see --help)"},
+        UnknownCase{"AfterGoodOnes", "MT 0730 --ident=5 --colour=red",
+                    "unknown option --colour (see --help)"},
+        UnknownCase{"FlagWithValue", "--help=all", "--help=all: --help takes no value"},
+        UnknownCase{"OnlyPrintableNamed", "--x\x7f\x9b", "unknown option --x?? (see --help)"},
+        UnknownCase{"LongNameCut", "--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                    "unknown option --aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa... (see --help)"}),
+    RowName());
+
+// The table makes --help: every row's form is listed once, at the start of its own line, in the
+// table's order, and no line is wider than a terminal.
+TEST(ClockUsage, ListsEveryRowOfTheTable) {
+    const std::string usage = ClockUsage("stnclock-vga");
+    std::size_t previous = 0;
+    for (const ClockOption& option : ClockOptionTable()) {
+        const std::string listed = "\n  " + OptionForm(option);
+        const std::size_t at = usage.find(listed);
+        ASSERT_NE(at, std::string::npos) << OptionForm(option) << " in:\n" << usage;
+        EXPECT_NE(std::string(" \n").find(usage.at(at + listed.size())), std::string::npos)
+            << OptionForm(option);
+        EXPECT_EQ(usage.find(listed + ' ', at + 1), std::string::npos) << OptionForm(option);
+        EXPECT_GT(at, previous) << OptionForm(option);
+        previous = at;
+        EXPECT_FALSE(option.Help.empty()) << option.Name;
+    }
+    std::size_t start = 0;
+    for (std::size_t end = usage.find('\n'); end != std::string::npos;
+         start = end + 1, end = usage.find('\n', start)) {
+        EXPECT_LE(end - start, 79U) << usage.substr(start, end - start);
+    }
+}
+
+// No option may be read as an alarm time, and every name begins with "--".
+TEST(ClockOptionTable, NamesAreNeverFourCharactersLong) {
+    for (const ClockOption& option : ClockOptionTable()) {
+        if (option.Kind != OptionValueKind::PeriodWord &&
+            option.Kind != OptionValueKind::AlarmTime) {
+            EXPECT_NE(option.Name.size(), 4U) << option.Name;
+            EXPECT_TRUE(option.Name.starts_with("--")) << option.Name;
+        }
+    }
+}
+
 TEST(CommandLineArguments, AreJoinedAndSplitAgainAtControlCharacters) {
     // An argument that holds a tab is two arguments, as on the command line the clock was given.
     const char* const argv[] = {"stnclock-vga", "mt\t0730", "ignored-text"};

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "clock/display_builds.h"
 #include "tests/support/folder_files.h"
@@ -118,9 +120,124 @@ TEST_P(ClockProcessTest, AStationFileThatCannotBeReadIsSaidWhy) {
     }
 }
 
+// A mistyped option ends the clock with one line naming it and exit code 2, before the station
+// file is read or the screen touched: without a display a clock that started would end with 1.
+TEST_P(ClockProcessTest, AnOptionItCannotTakeEndsItBeforeTheScreen) {
+    std::ofstream(folder_ / "CALLSIGN.CFG") << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+    struct Row {
+        const char* arguments;
+        const char* named;  // a part of the line
+    };
+    const Row rows[] = {
+        {"--idnet", "unknown option --idnet (see --help); did you mean --ident[=N]?"},
+        {"ZT --rigg=localhost", "unknown option --rigg "},
+        {"--rig-modle=1 --rig-device=/dev/null", "unknown option --rig-modle "},
+        {"-h", "unknown option -h "},
+        {"0730 --IDENT=99", "--IDENT=99: "},
+        {"--rig-model=1", "--rig-model needs --rig-device"},
+    };
+    const std::string prefix = "stnclock-" + std::string(GetParam()) + ": ";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const ShellRun result =
+            RunShell("cd '" + folder_.string() +
+                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                     program_.string() + "' " + row.arguments + " </dev/null 2>&1 >/dev/null");
+        EXPECT_EQ(result.ExitCode, 2);
+        EXPECT_EQ(result.Output.rfind(prefix, 0), 0U) << result.Output;
+        EXPECT_NE(result.Output.find(row.named), std::string::npos) << result.Output;
+        EXPECT_EQ(std::count(result.Output.begin(), result.Output.end(), '\n'), 1) << result.Output;
+    }
+    // The period's own bad arguments are passed over, as always: the clock starts.
+    const ShellRun started =
+        Run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "MTX 730 zulu -1-1");
+    EXPECT_EQ(started.ExitCode, 1);
+    EXPECT_EQ(started.Output, "Graphics init error: Graphics hardware not detected\n");
+}
+
+// --check-options answers for the other arguments alone: no station file is needed or made, and
+// nothing is shown.
+TEST_P(ClockProcessTest, ChecksItsOptionsWithoutStarting) {
+    const ShellRun good =
+        Run("SDL_VIDEODRIVER=dummy", "--check-options ZT 0730 --ident=5 --rig=shack");
+    EXPECT_EQ(good.ExitCode, 0);
+    EXPECT_EQ(good.Output, "");
+    EXPECT_EQ(Run("SDL_VIDEODRIVER=dummy", "--check-options --ident=0").ExitCode, 2);
+    EXPECT_TRUE(test_support::FolderEntries(folder_).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ClockProcessTest, ::testing::ValuesIn(kDisplayBuildNames),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              return std::string(row.param);
                          });
+
+}  // namespace
+
+namespace {
+
+// One option's form as a manual page's tag line writes it: the macro's words with their font
+// changes dropped, joined without blanks by the macros that alternate fonts.
+std::string TagText(const std::string& line) {
+    const std::string macro = line.substr(0, line.find(' '));
+    const bool alternating = macro.size() == 3;
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = macro.size() + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            text += alternating ? "" : " ";
+        } else if (c == '\\' && i + 1 < line.size()) {
+            i += line[i + 1] == 'f' ? 2U : 1U;
+            text += line[i] == '-' ? "-" : "";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The tags of the manual page's OPTIONS section, in order.
+std::vector<std::string> ManualOptions(const fs::path& page) {
+    std::ifstream in(page);
+    std::vector<std::string> tags;
+    std::string line;
+    bool in_options = false;
+    bool tag_next = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with(".SH")) {
+            in_options = line == ".SH OPTIONS";
+        } else if (in_options && tag_next) {
+            tags.push_back(TagText(line));
+        }
+        tag_next = in_options && line == ".TP";
+    }
+    return tags;
+}
+
+// The options that --help lists, in order: each line's first word after its two blanks.
+std::vector<std::string> HelpOptions(const std::string& help) {
+    std::vector<std::string> options;
+    std::size_t start = 0;
+    for (std::size_t end = help.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.find('\n', start)) {
+        const std::string line = help.substr(start, end - start);
+        if (line.starts_with("  ") && line.size() > 2 && line[2] != ' ') {
+            options.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return options;
+}
+
+TEST(ClockManualPage, ListsTheOptionsThatHelpLists) {
+    const fs::path program = fs::path(std::getenv("STN_BIN_DIR")) / "stnclock-vga";
+    const ShellRun help = RunShell("exec '" + program.string() + "' --help");
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::vector<std::string> listed = HelpOptions(help.Output);
+    EXPECT_GE(listed.size(), 10U) << help.Output;
+    EXPECT_EQ(ManualOptions(fs::path(std::getenv("STN_SOURCE_DIR")) / "packaging/man/stnclock.1"),
+              listed);
+}
 
 }  // namespace

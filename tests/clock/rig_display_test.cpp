@@ -157,7 +157,7 @@ class RigCommandLineTest : public ::testing::TestWithParam<RigCommandCase> {};
 TEST_P(RigCommandLineTest, ReadsTheRigAsTypedBesideThePeriodOptions) {
     const RigCommandCase& row = GetParam();
     SetCommandLine(row.CommandLine);
-    const std::string problem = RigOptionProblem();
+    const std::string problem = CommandLineProblem();
     if (*row.Problem == '\0') {
         EXPECT_EQ(problem, "");
     } else {

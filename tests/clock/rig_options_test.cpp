@@ -1,10 +1,9 @@
-#include "clock/rig_options.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "clock/clock_options.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -14,28 +13,26 @@ using test_support::PrintTo;
 struct ArgumentCase {
     const char* Name;
     const char* Argument;
-    RigArgumentKind Kind;
-    // For a taken argument, the options it gives from none; for a refused one, the option its
-    // message must begin with.
+    // The options it gives from none; for a refused argument, none.
     RigOptions Expected;
+    // For a refused argument, the start of its message; "" for one the clock takes.
     const char* MessageStart = "";
 };
 
 class RigArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(RigArgumentTest, IsReadAsItsKind) {
+TEST_P(RigArgumentTest, IsTakenOrRefusedByName) {
     const ArgumentCase& row = GetParam();
-    RigOptions options;
-    const RigArgumentResult result = ReadRigArgument(row.Argument, options);
-    ASSERT_EQ(result.Kind, row.Kind) << result.Message;
-    EXPECT_EQ(options.RigctldAddress, row.Expected.RigctldAddress);
-    EXPECT_EQ(options.Model, row.Expected.Model);
-    EXPECT_EQ(options.Device, row.Expected.Device);
-    EXPECT_EQ(options.SpeedBaud, row.Expected.SpeedBaud);
-    if (row.Kind == RigArgumentKind::Refused) {
-        EXPECT_EQ(result.Message.rfind(row.MessageStart, 0), 0U) << result.Message;
+    ClockOptions options;
+    const std::string message = ReadOptionArgument(row.Argument, options);
+    EXPECT_EQ(options.Rig.RigctldAddress, row.Expected.RigctldAddress);
+    EXPECT_EQ(options.Rig.Model, row.Expected.Model);
+    EXPECT_EQ(options.Rig.Device, row.Expected.Device);
+    EXPECT_EQ(options.Rig.SpeedBaud, row.Expected.SpeedBaud);
+    if (*row.MessageStart == '\0') {
+        EXPECT_EQ(message, "");
     } else {
-        EXPECT_EQ(result.Message, "");
+        EXPECT_EQ(message.rfind(row.MessageStart, 0), 0U) << message;
     }
 }
 
@@ -43,52 +40,43 @@ RigOptions Rigctld(const char* address) {
     return RigOptions{address, 0, "", 0};
 }
 
-constexpr auto kTaken = RigArgumentKind::Taken;
-constexpr auto kRefused = RigArgumentKind::Refused;
-constexpr auto kNotOurs = RigArgumentKind::NotRigOption;
-
 INSTANTIATE_TEST_SUITE_P(
     Table, RigArgumentTest,
     ::testing::Values(
-        ArgumentCase{"HostAlone", "--rig=localhost", kTaken, Rigctld("localhost:4532")},
-        ArgumentCase{"HostAndPort", "--rig=127.0.0.1:4533", kTaken, Rigctld("127.0.0.1:4533")},
-        ArgumentCase{"LowestPort", "--rig=shack:1", kTaken, Rigctld("shack:1")},
-        ArgumentCase{"HighestPort", "--rig=shack:65535", kTaken, Rigctld("shack:65535")},
-        ArgumentCase{"BracketedIpv6AndPort", "--rig=[::1]:4600", kTaken, Rigctld("[::1]:4600")},
-        ArgumentCase{"BracketedIpv6", "--rig=[::1]", kTaken, Rigctld("[::1]:4532")},
-        ArgumentCase{"BareIpv6", "--rig=fe80::1", kTaken, Rigctld("[fe80::1]:4532")},
-        ArgumentCase{"NameInAnyCaseValueAsTyped", "--RIG=Shack-PC", kTaken,
-                     Rigctld("Shack-PC:4532")},
-        ArgumentCase{"Model", "--rig-model=1020", kTaken, RigOptions{"", 1020, "", 0}},
-        ArgumentCase{"Device", "--Rig-Device=/dev/ttyUSB0", kTaken,
-                     RigOptions{"", 0, "/dev/ttyUSB0", 0}},
-        ArgumentCase{"Speed", "--rig-speed=9600", kTaken, RigOptions{"", 0, "", 9600}},
-        ArgumentCase{"HighestSpeed", "--rig-speed=500000", kTaken, RigOptions{"", 0, "", 500000}},
-        ArgumentCase{"RigWithoutValue", "--rig", kRefused, {}, "--rig "},
-        ArgumentCase{"RigEmptyValue", "--rig=", kRefused, {}, "--rig "},
-        ArgumentCase{"PortZero", "--rig=shack:0", kRefused, {}, "--rig=shack:0: "},
-        ArgumentCase{"PortTooHigh", "--rig=shack:65536", kRefused, {}, "--rig=shack:65536: "},
-        ArgumentCase{"PortLetters", "--rig=shack:rigctld", kRefused, {}, "--rig="},
-        ArgumentCase{"PortWithSign", "--rig=shack:+80", kRefused, {}, "--rig="},
-        ArgumentCase{"NoPortAfterColon", "--rig=shack:", kRefused, {}, "--rig="},
-        ArgumentCase{"NoHostBeforePort", "--rig=:4532", kRefused, {}, "--rig="},
-        ArgumentCase{"UnclosedBracket", "--rig=[::1:4532", kRefused, {}, "--rig="},
-        ArgumentCase{"PortNotAfterColon", "--rig=[::1]4532", kRefused, {}, "--rig="},
-        ArgumentCase{"EmptyBrackets", "--rig=[]:4532", kRefused, {}, "--rig="},
-        ArgumentCase{"ModelZero", "--rig-model=0", kRefused, {}, "--rig-model="},
-        ArgumentCase{"ModelNegative", "--rig-model=-1", kRefused, {}, "--rig-model="},
-        ArgumentCase{"ModelName", "--rig-model=IC-7300", kRefused, {}, "--rig-model="},
-        ArgumentCase{"ModelPastAnInt", "--rig-model=99999999999", kRefused, {}, "--rig-model="},
-        ArgumentCase{"ModelWithoutValue", "--rig-model", kRefused, {}, "--rig-model"},
-        ArgumentCase{"DeviceEmpty", "--rig-device=", kRefused, {}, "--rig-device "},
-        ArgumentCase{"SpeedHamlibCannotSet", "--rig-speed=12345", kRefused, {}, "--rig-speed="},
-        ArgumentCase{"SpeedZero", "--rig-speed=0", kRefused, {}, "--rig-speed="},
-        ArgumentCase{"SpeedLetters", "--rig-speed=fast", kRefused, {}, "--rig-speed="},
-        ArgumentCase{"OtherOption", "--ident=10", kNotOurs, {}},
-        ArgumentCase{"PeriodOption", "MT", kNotOurs, {}},
-        ArgumentCase{"AlarmTime", "1945", kNotOurs, {}},
-        ArgumentCase{"FourCharactersOfTheName", "--ri", kNotOurs, {}},
-        ArgumentCase{"LongerName", "--rigs=2", kNotOurs, {}}),
+        ArgumentCase{"HostAlone", "--rig=localhost", Rigctld("localhost:4532")},
+        ArgumentCase{"HostAndPort", "--rig=127.0.0.1:4533", Rigctld("127.0.0.1:4533")},
+        ArgumentCase{"LowestPort", "--rig=shack:1", Rigctld("shack:1")},
+        ArgumentCase{"HighestPort", "--rig=shack:65535", Rigctld("shack:65535")},
+        ArgumentCase{"BracketedIpv6AndPort", "--rig=[::1]:4600", Rigctld("[::1]:4600")},
+        ArgumentCase{"BracketedIpv6", "--rig=[::1]", Rigctld("[::1]:4532")},
+        ArgumentCase{"BareIpv6", "--rig=fe80::1", Rigctld("[fe80::1]:4532")},
+        ArgumentCase{"NameInAnyCaseValueAsTyped", "--RIG=Shack-PC", Rigctld("Shack-PC:4532")},
+        ArgumentCase{"Model", "--rig-model=1020", RigOptions{"", 1020, "", 0}},
+        ArgumentCase{"Device", "--Rig-Device=/dev/ttyUSB0", RigOptions{"", 0, "/dev/ttyUSB0", 0}},
+        ArgumentCase{"Speed", "--rig-speed=9600", RigOptions{"", 0, "", 9600}},
+        ArgumentCase{"HighestSpeed", "--rig-speed=500000", RigOptions{"", 0, "", 500000}},
+        ArgumentCase{"RigWithoutValue", "--rig", {}, "--rig "},
+        ArgumentCase{"RigEmptyValue", "--rig=", {}, "--rig "},
+        ArgumentCase{"PortZero", "--rig=shack:0", {}, "--rig=shack:0: "},
+        ArgumentCase{"PortTooHigh", "--rig=shack:65536", {}, "--rig=shack:65536: "},
+        ArgumentCase{"PortLetters", "--rig=shack:rigctld", {}, "--rig="},
+        ArgumentCase{"PortWithSign", "--rig=shack:+80", {}, "--rig="},
+        ArgumentCase{"NoPortAfterColon", "--rig=shack:", {}, "--rig="},
+        ArgumentCase{"NoHostBeforePort", "--rig=:4532", {}, "--rig="},
+        ArgumentCase{"UnclosedBracket", "--rig=[::1:4532", {}, "--rig="},
+        ArgumentCase{"PortNotAfterColon", "--rig=[::1]4532", {}, "--rig="},
+        ArgumentCase{"EmptyBrackets", "--rig=[]:4532", {}, "--rig="},
+        ArgumentCase{"ModelZero", "--rig-model=0", {}, "--rig-model="},
+        ArgumentCase{"ModelNegative", "--rig-model=-1", {}, "--rig-model="},
+        ArgumentCase{"ModelName", "--rig-model=IC-7300", {}, "--rig-model="},
+        ArgumentCase{"ModelPastAnInt", "--rig-model=99999999999", {}, "--rig-model="},
+        ArgumentCase{"ModelWithoutValue", "--rig-model", {}, "--rig-model"},
+        ArgumentCase{"DeviceEmpty", "--rig-device=", {}, "--rig-device "},
+        ArgumentCase{"SpeedHamlibCannotSet", "--rig-speed=12345", {}, "--rig-speed="},
+        ArgumentCase{"SpeedZero", "--rig-speed=0", {}, "--rig-speed="},
+        ArgumentCase{"SpeedLetters", "--rig-speed=fast", {}, "--rig-speed="},
+        ArgumentCase{"OtherOption", "--ident=10", {}},
+        ArgumentCase{"LongerName", "--rigs=2", {}, "unknown option --rigs "}),
     RowName());
 
 struct CombinationCase {
@@ -102,11 +90,11 @@ class RigCombinationTest : public ::testing::TestWithParam<CombinationCase> {};
 
 TEST_P(RigCombinationTest, NamesTheOptionsAtFault) {
     const CombinationCase& row = GetParam();
-    RigOptions options;
+    ClockOptions options;
     for (const char* argument : row.Arguments) {
-        ASSERT_EQ(ReadRigArgument(argument, options).Kind, RigArgumentKind::Taken) << argument;
+        ASSERT_EQ(ReadOptionArgument(argument, options), "") << argument;
     }
-    const std::string message = CheckRigOptions(options);
+    const std::string message = CheckRigOptions(options.Rig);
     EXPECT_EQ(message.empty(), row.Named.empty()) << message;
     for (const char* name : row.Named) {
         EXPECT_NE(message.find(name), std::string::npos) << name << " in: " << message;
@@ -138,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST(RigOptionsTest, ALaterOptionReplacesAnEarlierOne) {
-    RigOptions options;
-    ReadRigArgument("--rig=first", options);
-    ReadRigArgument("--rig=second:4600", options);
-    EXPECT_EQ(options.RigctldAddress, "second:4600");
+    ClockOptions options;
+    ReadOptionArgument("--rig=first", options);
+    ReadOptionArgument("--rig=second:4600", options);
+    EXPECT_EQ(options.Rig.RigctldAddress, "second:4600");
 }
 
 }  // namespace

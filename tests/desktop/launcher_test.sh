@@ -26,6 +26,8 @@ esac
 SETUP
 cat >"$programs/stnclock-vga" <<'CLOCK'
 #!/bin/sh
+# The launcher has the clock check an autostart entry's arguments; the stand-in takes them all.
+[ "${1:-}" = --check-options ] && exit 0
 { printf 'stnclock-vga in %s with' "$(pwd)"; printf ' [%s]' "$@"; echo; } >>"$FAKE_LOG"
 printf '%s' "${FAKE_CLOCK_OUTPUT:-}"
 echo "ALSA lib: no sound card" >&2
@@ -212,6 +214,51 @@ rm -r "$config/autostart"
 touch "$config/autostart"
 expect_refusal "a file in the folder's place" 1 "cannot make the autostart folder" on ZT
 echo "autostart: refused arguments and write failures are said, with nothing half written"
+
+# A launcher whose own path holds a percent sign writes an entry that GLib still loads and runs:
+# it looks for Exec's first program before it turns the key's %% back into %.
+percent_programs="$work/pro%41grams"
+mkdir "$percent_programs"
+rm -rf "$config/autostart"
+cp "$programs/stnclock-launcher" "$programs/stnclock-vga" "$percent_programs/"
+: >"$log"
+env HOME="$work/autostart" XDG_CONFIG_HOME="$config" "$percent_programs/stnclock-launcher" \
+    autostart on MT >/dev/null || fail "autostart on from a path with a percent sign failed"
+desktop-file-validate "$entry" || fail "the entry from a path with a percent sign does not validate"
+env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$work/autostart" \
+    XDG_CONFIG_HOME="$config" FAKE_LOG="$log" gio launch "$entry" ||
+    fail "gio cannot launch the entry: $(cat "$entry")"
+wait_for_clock percent_path
+expect_log percent_path "stnclock-vga in $config/stnclock with [MT]"
+echo "autostart: a launcher path with a percent sign gives an entry that GLib launches"
+
+# The real clock checks the arguments before anything is written: a mistyped option gets the
+# clock's own message and exit status 2, and neither the entry nor its folder is made or changed.
+real_programs="$work/real-programs"
+mkdir "$real_programs"
+cp "$programs/stnclock-launcher" "$real_programs/"
+ln -s "$bin/stnclock-vga" "$real_programs/stnclock-vga"
+checked_home="$work/checked"
+checked_config="$checked_home/config"
+checked_autostart() {
+    env HOME="$checked_home" XDG_CONFIG_HOME="$checked_config" \
+        "$real_programs/stnclock-launcher" autostart "$@"
+}
+for arguments in "--idnet" "ZT --ident=99" "--rigg=localhost 0730"; do
+    status=0
+    # shellcheck disable=SC2086  # each case is a list of arguments
+    checked_autostart on $arguments 2>"$work/checked-stderr" >/dev/null || status=$?
+    said=$(cat "$work/checked-stderr")
+    [[ $status -eq 2 && "$said" == "stnclock-vga: "* && $(wc -l <"$work/checked-stderr") -eq 1 ]] ||
+        fail "autostart on $arguments: status $status, said: $said"
+    [[ ! -e "$checked_config" ]] || fail "autostart on $arguments made $(find "$checked_config")"
+done
+checked_autostart on ZT --ident=5 >/dev/null || fail "the clock refused good arguments"
+cp "$checked_config/autostart/stnclock.desktop" "$work/checked-before"
+checked_autostart on --ident=0 2>/dev/null >/dev/null && fail "--ident=0 was taken"
+cmp -s "$checked_config/autostart/stnclock.desktop" "$work/checked-before" ||
+    fail "a refused option changed the entry"
+echo "autostart: the clock's own check refuses a bad option, and nothing is written"
 
 # The launcher answers --help and --version like the programs, and refuses an unknown command.
 [[ "$("$bin/stnclock-launcher" --help | head -n 1)" == "Usage: stnclock-launcher"* ]] ||

@@ -1,8 +1,10 @@
 // Reads arbitrary command lines as the clock's options and checks them against the rules, applied
-// here in another way: arguments are the runs of codes above 32, each upper-cased and cut to 25
-// characters; "MT" and "ZT" set the modes, any other four characters the alarm from its halves,
-// "--IDENT" the timer's ten minutes and "--IDENT=" followed by 1 to 60 in decimal digits its N.
+// here in another way: arguments are the runs of codes above 32, each upper-cased; one that begins
+// with "-" and is not four characters long is an option, read whole: "--IDENT" the timer's ten
+// minutes and "--IDENT=" followed by 1 to 60 in decimal digits its N. The others are cut to 25
+// characters: "MT" and "ZT" set the modes, any other four characters the alarm from its halves.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,11 +22,15 @@ constexpr std::int16_t kUntouchedAlarm = 99;
 
 // N of "--IDENT=N" when it is whole minutes from 1 to 60, else 0.
 std::int16_t ExpectedIdentMinutes(const std::string& digits) {
-    if (digits.empty() || digits.size() > 17 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
     }
-    const long long minutes = std::stoll(digits);
+    const std::string significant =
+        digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (significant.size() > 2) {
+        return 0;
+    }
+    const long long minutes = significant.empty() ? 0 : std::stoll(significant);
     return minutes >= 1 && minutes <= 60 ? static_cast<std::int16_t>(minutes) : 0;
 }
 
@@ -44,6 +50,16 @@ ClockOptions ExpectedOptions(std::string_view command_line) {
         if (argument.empty()) {
             continue;
         }
+        if (argument.front() == '-' && argument.size() != 4) {
+            if (argument == "--IDENT") {
+                options.IdentMinutes = 10;
+            } else if (argument.starts_with("--IDENT=")) {
+                const std::int16_t minutes = ExpectedIdentMinutes(argument.substr(8));
+                options.IdentMinutes = minutes != 0 ? minutes : options.IdentMinutes;
+            }
+            argument.clear();
+            continue;
+        }
         argument.resize(std::min(argument.size(), kArgumentLimit));
         if (argument == "MT" || argument == "ZT") {
             options.MilitaryTime = true;
@@ -53,11 +69,6 @@ ClockOptions ExpectedOptions(std::string_view command_line) {
                 fuzz::ReferenceParseInteger(argument.substr(0, 2)).value_or(0));
             options.AlarmMinute = static_cast<std::int16_t>(
                 fuzz::ReferenceParseInteger(argument.substr(2, 2)).value_or(0));
-        } else if (argument == "--IDENT") {
-            options.IdentMinutes = 10;
-        } else if (argument.starts_with("--IDENT=")) {
-            const std::int16_t minutes = ExpectedIdentMinutes(argument.substr(8));
-            options.IdentMinutes = minutes != 0 ? minutes : options.IdentMinutes;
         }
         argument.clear();
     }

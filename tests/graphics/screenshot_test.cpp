@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/environment_settings.h"
 #include "tests/graphics/graph_fixture.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
@@ -25,9 +26,11 @@ class ScreenshotTest : public GraphicsTest {
         GraphicsTest::SetUp();
         path_ = (folder_ / "shot.png").string();
         setenv("STN_SCREENSHOT", path_.c_str(), 1);
+        platform::ReadEnvironmentSettings();
     }
     void TearDown() override {
         unsetenv("STN_SCREENSHOT");
+        platform::ReadEnvironmentSettings();
         GraphicsTest::TearDown();
     }
     test_support::ScratchFolder folder_;

@@ -6,6 +6,7 @@
 #include "platform/console/console.h"
 #include "platform/graphics/graph.h"
 #include "platform/graphics/graph_test_seam.h"
+#include "platform/settings/environment_settings.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void OpenOrEnd(std::int16_t driver, std::int16_t mode) {
 }  // namespace
 
 int main() {
+    platform::ReadEnvironmentSettings();
     StartConsole();
     platform::testing::RegisterEverything();
     OpenOrEnd(0, 0);

@@ -59,7 +59,7 @@ std::string WithName(std::string pattern, const std::string& name) {
 TEST_P(ProgramInfoTest, AnswersHelpAndVersionWhereverTheyStand) {
     const std::string name = GetParam();
     const std::string usage =
-        name == "stnprep" ? "Usage: %s" : "Usage: %s [MT | ZT] [HHMM] [--ident[=N]]";
+        name == "stnprep" ? "Usage: %s" : "Usage: %s [MT | ZT] [HHMM] [OPTION]...";
     const Request requests[] = {
         {"--help", usage.c_str()},
         {"--version", "%s " STN_VERSION},
@@ -74,18 +74,32 @@ TEST_P(ProgramInfoTest, AnswersHelpAndVersionWhereverTheyStand) {
     }
 }
 
-// Near misses are no requests: the clock goes on as without arguments and finds no station file;
-// the setup starts its form (and leaves it on the Ctrl-C).
-TEST_P(ProgramInfoTest, NearMissesKeepTheirOldMeaning) {
+// Near misses are no requests. The setup starts its form (and leaves it on the Ctrl-C). The clock
+// takes an argument without a leading "-" by the period's rule, and goes on as without arguments
+// to find no station file; it answers its options in any letter case, and refuses the others
+// with exit code 2 (the clock's own tests look at the message).
+TEST_P(ProgramInfoTest, NearMissesAreNoRequests) {
     const std::string name = GetParam();
-    for (const char* arguments : {"--HELP", "-h", "--versions", "help"}) {
-        const ShellRun result = Run(arguments);
-        EXPECT_EQ(result.ExitCode, 0) << arguments;
+    struct Row {
+        const char* arguments;
+        int clock_exit_code;
+        const char* clock_output;
+    };
+    const Row rows[] = {
+        {"help", 0, "NEED TO EXECUTE STNPREP FIRST"},
+        {"--HELP", 0, "Usage: "},
+        {"-h", 2, ""},
+        {"--versions", 2, ""},
+    };
+    for (const Row& row : rows) {
+        const ShellRun result = Run(row.arguments);
         if (name == "stnprep") {
-            EXPECT_NE(result.Output.find("CALLSIGN DATA SETUP"), std::string::npos) << arguments;
+            EXPECT_EQ(result.ExitCode, 0) << row.arguments;
+            EXPECT_NE(result.Output.find("CALLSIGN DATA SETUP"), std::string::npos)
+                << row.arguments;
         } else {
-            EXPECT_NE(result.Output.find("NEED TO EXECUTE STNPREP FIRST"), std::string::npos)
-                << arguments;
+            EXPECT_EQ(result.ExitCode, row.clock_exit_code) << row.arguments;
+            EXPECT_NE(result.Output.find(row.clock_output), std::string::npos) << row.arguments;
         }
     }
 }
