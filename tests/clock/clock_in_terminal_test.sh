@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The clock without a window system, drawn in a real terminal (a private tmux server) on a faked
-# wall clock: every small text is found verbatim on the screen at 80x24, 132x43 and with
-# TERM=linux (half blocks only); the time drawn in blocks is read back by an OCR program at 80x24,
-# 80x25 and 160x50 (the Linux console's), 132x43 and 200x60, every digit; a terminal that cannot
-# hide its cursor has it parked in the bottom left corner; a minute change sends only a few hundred bytes; a resize draws the
-# screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
-# 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
-# file keep the period error line. Neither SDL nor Xlib is loaded. With a rig (Hamlib's dummy behind
+# wall clock: every small text is found verbatim on the screen at 80x24 (each build), 132x43 and
+# with TERM=linux (half blocks only); the time drawn in blocks is read back by an OCR program at
+# 80x24, 80x25 and 160x50 (the Linux console's), 132x43 and 200x60, every digit; a terminal that
+# cannot hide its cursor has it parked in the bottom left corner; a minute change sends only a few
+# hundred bytes; a resize draws the screen again at the new size, and so does `fg` after Ctrl-Z;
+# a key ends it with 0, Ctrl-\ with 255, and the terminal's settings are as before. A terminal too
+# small, TERM=dumb and output to a file keep the period error line. Neither SDL nor Xlib is loaded. With a rig (Hamlib's dummy behind
 # rigctld): ON THE AIR in red cells with the frequency and mode while it transmits, the receiving
 # screen cell for cell once it no longer does; with rigctld stopped RIG ? and nothing else, the
 # face still drawn at the next minute, a key ends the clock, and the rig's line comes below it (in a
@@ -114,6 +114,14 @@ keys q
 wait_for_screen '^\$ *$'
 close_pane
 
+# EGA's callsign reaches into the heading's box; the heading stays a text of its own.
+for other_build in ega cga; do
+    build=$other_build open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:30"
+    expect_small_texts "stnclock-$other_build 80x24"
+    end_clock_with "stnclock-$other_build 80x24" q 0
+    close_pane
+done
+
 open_clock_pane linux 80 24 "2026-03-14 12:00:30"
 expect_small_texts "TERM=linux"
 ! screen | grep -q '[▘▝▖▌▞▛▗▚▐▜▙▟]' || fail "TERM=linux: characters the console font lacks:
@@ -143,12 +151,14 @@ for case in "xterm-256color 80 24" "linux 80 25" "linux 160 50" "xterm-256color 
     open_clock_pane "$term" "$columns" "$rows" set_time
     for time in 04:51 09:36 17:28; do
         set_time "$time:10"
+        reads=()
         for _ in $(seq 100); do
             reads_time "$time" && break
+            reads+=("'$read_time'")
             sleep 0.2
         done
         [[ $read_time == "$time" ]] ||
-            fail "TERM=$term ${columns}x$rows: the time $time read back as '$read_time':
+            fail "TERM=$term ${columns}x$rows: the time $time read back as $(printf '%s\n' "${reads[@]}" | sort -u | tr '\n' ' '):
 $(screen)"
     done
     end_clock_with "TERM=$term ${columns}x$rows" q 0
