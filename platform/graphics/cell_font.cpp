@@ -132,7 +132,8 @@ bool CellGlyphInk(char character, int row, int column) {
         return false;
     }
     // Every row is `width` characters and its '|'.
-    const auto at = static_cast<std::size_t>(row * (width + 1) + column);
+    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(width + 1) +
+                           static_cast<std::size_t>(column);
     return at < glyph.size() && glyph[at] == '#';
 }
 

@@ -119,6 +119,7 @@ std::uint8_t PartColour(const Framebuffer& screen, const PixelRect& part,
 PartGrid PartsOfScreen(const Framebuffer& screen, const std::vector<ScreenText>& texts,
                        const CellArea& area, BlockShape shape) {
     std::vector<PixelRect> text_ink;
+    text_ink.reserve(texts.size());
     for (const ScreenText& text : texts) {
         text_ink.push_back(text.Ink);
     }

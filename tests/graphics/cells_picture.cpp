@@ -124,6 +124,11 @@ void ApplySgr(const std::string& parameters, Colour& colour) {
     }
 }
 
+std::size_t IndexOf(int x, int y, int width) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+}
+
 struct Ink {
     int Width = 0;
     int Height = 0;
@@ -132,15 +137,17 @@ struct Ink {
         if (x >= Width || y >= Height) {
             const int width = std::max(Width, x + 1);
             const int height = std::max(Height, y + 1);
-            std::vector<std::uint8_t> grown(static_cast<std::size_t>(width * height));
+            std::vector<std::uint8_t> grown(IndexOf(0, height, width));
             for (int row = 0; row < Height; ++row) {
-                std::copy_n(Pixels.begin() + row * Width, Width, grown.begin() + row * width);
+                std::copy_n(Pixels.begin() + static_cast<std::ptrdiff_t>(IndexOf(0, row, Width)),
+                            Width,
+                            grown.begin() + static_cast<std::ptrdiff_t>(IndexOf(0, row, width)));
             }
             Pixels.swap(grown);
             Width = width;
             Height = height;
         }
-        Pixels[static_cast<std::size_t>(y * Width + x)] = 1;
+        Pixels[IndexOf(x, y, Width)] = 1;
     }
 };
 
@@ -169,7 +176,7 @@ bool WritePicture(const Ink& ink, const char* path) {
     int bottom = -1;
     for (int y = 0; y < ink.Height; ++y) {
         for (int x = 0; x < ink.Width; ++x) {
-            if (ink.Pixels[static_cast<std::size_t>(y * ink.Width + x)] != 0) {
+            if (ink.Pixels[IndexOf(x, y, ink.Width)] != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -190,7 +197,7 @@ bool WritePicture(const Ink& ink, const char* path) {
             const int from_y = y - kMargin + top;
             const bool inked = from_x >= left && from_x <= right && from_y >= top &&
                                from_y <= bottom &&
-                               ink.Pixels[static_cast<std::size_t>(from_y * ink.Width + from_x)];
+                               ink.Pixels[IndexOf(from_x, from_y, ink.Width)] != 0;
             out.put(static_cast<char>(inked ? 0 : 255));
         }
     }

@@ -16,6 +16,7 @@ using platform::BlockCharacters;
 using platform::TerminalFacts;
 using platform::graphics::CellArea;
 using platform::graphics::CellChanges;
+using platform::graphics::CellIndex;
 using platform::graphics::CellPicture;
 using platform::graphics::CellSequences;
 using platform::graphics::DrawInCells;
@@ -158,8 +159,11 @@ LargeText LargeTextOf(const std::string& characters, int box_height, int top = 2
 const CellArea kPictureAt80x24{0, 8, 24, 64};
 
 std::vector<TerminalCell> RowsOfCells(const CellPicture& picture, int first, int last) {
-    return {picture.Cells.begin() + first * picture.Area.Columns,
-            picture.Cells.begin() + (last + 1) * picture.Area.Columns};
+    const auto row_start = [&picture](int row) {
+        return picture.Cells.begin() +
+               static_cast<std::ptrdiff_t>(CellIndex(row, 0, picture.Area.Columns));
+    };
+    return {row_start(first), row_start(last + 1)};
 }
 
 bool HasInk(const std::vector<TerminalCell>& cells) {
