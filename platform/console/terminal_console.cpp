@@ -346,6 +346,11 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
     void ShowPainted() {
         std::string out = painter_->Paint(*this, paint_whole_);
         paint_whole_ = false;
+        // A terminal that cannot hide its cursor (a VT100) would show it after the last cell
+        // drawn, in the picture: it waits in the bottom left corner, beside the picture.
+        if (!out.empty() && hide_cursor_.empty()) {
+            out += WithParameters(cursor_address_, rows_ - 1, 0);
+        }
         for (; pending_bells_ > 0; --pending_bells_) {
             out += bell_;
         }

@@ -45,12 +45,31 @@ bool FullScreenWanted() {
     return Settings().FullScreen;
 }
 
-OutputSize WindowSize() {
+struct WindowPlace {
+    SDL_Rect Area{};
+    Uint32 Flags = 0;
+};
+
+WindowPlace CentredPlace() {
     SDL_Rect usable{};
     if (Sdl().GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {};
     }
-    return FirstWindowSize({usable.w, usable.h});
+    const OutputSize size = FirstWindowSize({usable.w, usable.h});
+    return {{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+             size.Width, size.Height},
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE};
+}
+
+// The whole screen. A window manager is asked for full screen; without one nobody would grant
+// it, so the window is also made borderless at the screen's own place and size, which the X
+// server then gives it as it stands.
+WindowPlace FullScreenPlace() {
+    SDL_Rect screen{};
+    if (Sdl().GetDisplayBounds(0, &screen) != 0) {
+        return CentredPlace();
+    }
+    return {screen, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP};
 }
 
 // Whether the environment names no session bus: then libdbus, opened by SDL's start, would fork
@@ -408,14 +427,9 @@ std::unique_ptr<Display> OpenWindow(std::string& refusal) {
     if (!started) {
         return nullptr;
     }
-    const OutputSize size = WindowSize();
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (FullScreenWanted()) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    std::unique_ptr<SDL_Window, WindowCloser> window(
-        Sdl().CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
-                           size.Height, flags));
+    const WindowPlace place = FullScreenWanted() ? FullScreenPlace() : CentredPlace();
+    std::unique_ptr<SDL_Window, WindowCloser> window(Sdl().CreateWindow(
+        kWindowTitle, place.Area.x, place.Area.y, place.Area.w, place.Area.h, place.Flags));
     if (!window) {
         refusal = Sdl().GetError();
         Sdl().QuitSubSystem(SDL_INIT_VIDEO);

@@ -35,10 +35,6 @@ struct ScreenText {
     bool operator==(const ScreenText&) const = default;
 };
 
-// Whether a text's capitals are less than two rows of `area` tall: it is shown in the terminal's
-// characters, as it could not be read in blocks.
-bool ShownAsCharacters(const ScreenText& text, const Framebuffer& screen, const CellArea& area);
-
 // One cell: a character in two of the screen's colours.
 struct TerminalCell {
     char32_t Glyph = U' ';
@@ -62,9 +58,11 @@ struct CellPicture {
 };
 
 // The screen in `area`'s cells. Each cell's part (a half, a quarter or a sixth, as `blocks`
-// allows) shows ink when any pixel under it has a colour other than the background; a cell takes
-// its most frequent ink colour, and the next most frequent colour of its parts as its paper.
-// Texts shown as characters replace the blocks of their pixels, centred on their box's centre.
+// allows) shows ink when any pixel under it has a colour other than the background, the pixels
+// of texts left out. A text whose capitals span enough parts is drawn over its box in the cell
+// font (cell_font.h); any other is written in the terminal's characters, centred on its box's
+// centre. Where a cell has background, its ink takes its most frequent ink colour; a cell
+// without takes the next most frequent as its paper.
 CellPicture DrawInCells(const Framebuffer& screen, const std::vector<ScreenText>& texts,
                         const CellArea& area, BlockCharacters blocks);
 

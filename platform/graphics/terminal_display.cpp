@@ -59,19 +59,27 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         changed_pixels_ = Union(changed_pixels_, changed);
     }
 
-    // A text drawn again where it stands changes nothing; one drawn over another takes its place.
+    // A text drawn again where it stands changes nothing; one drawn over another's middle takes
+    // its place. One whose box only reaches into another's (EGA's callsign under the heading)
+    // leaves it.
     void TextDrawn(const DrawnText& drawn) override {
         ScreenText text{std::string(drawn.Characters), drawn.Box, drawn.Ink, drawn.Colour};
         const auto same = std::find(texts_.begin(), texts_.end(), text);
         if (same != texts_.end()) {
             return;
         }
-        Forget(drawn.Box);
+        ForgetWhere([&drawn](const ScreenText& old) {
+            return drawn.Box.Contains((old.Box.Left + old.Box.Right) / 2,
+                                      (old.Box.Top + old.Box.Bottom) / 2);
+        });
         texts_.push_back(std::move(text));
         changed_ = true;
     }
 
-    void AreaCleared(const PixelRect& area) override { Forget(area); }
+    void AreaCleared(const PixelRect& area) override {
+        ForgetWhere(
+            [&area](const ScreenText& text) { return !Intersection(text.Box, area).Empty(); });
+    }
 
     void Close() override {
         if (lent_) {
@@ -156,10 +164,9 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
                                 ToTerminal(screen_.Mode->Palette[paper]));
     }
 
-    void Forget(const PixelRect& area) {
-        const auto gone = std::remove_if(
-            texts_.begin(), texts_.end(),
-            [&area](const ScreenText& text) { return !Intersection(text.Box, area).Empty(); });
+    template <typename Gone>
+    void ForgetWhere(Gone gone_text) {
+        const auto gone = std::remove_if(texts_.begin(), texts_.end(), gone_text);
         if (gone != texts_.end()) {
             texts_.erase(gone, texts_.end());
             changed_ = true;

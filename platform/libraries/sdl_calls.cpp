@@ -28,6 +28,7 @@ bool FindCalls(void* library, SdlCalls& calls) {
            FindCall(library, "SDL_PushEvent", calls.PushEvent) &&
            FindCall(library, "SDL_EventState", calls.EventState) &&
            FindCall(library, "SDL_StartTextInput", calls.StartTextInput) &&
+           FindCall(library, "SDL_GetDisplayBounds", calls.GetDisplayBounds) &&
            FindCall(library, "SDL_GetDisplayUsableBounds", calls.GetDisplayUsableBounds) &&
            FindCall(library, "SDL_CreateWindow", calls.CreateWindow) &&
            FindCall(library, "SDL_DestroyWindow", calls.DestroyWindow) &&

@@ -21,6 +21,7 @@ struct SdlCalls {
     decltype(&SDL_PushEvent) PushEvent = nullptr;
     decltype(&SDL_EventState) EventState = nullptr;
     decltype(&SDL_StartTextInput) StartTextInput = nullptr;
+    decltype(&SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
     decltype(&SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;

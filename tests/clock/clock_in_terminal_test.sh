@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The clock without a window system, drawn in a real terminal (a private tmux server) on a faked
-# wall clock: every small text is found verbatim on the screen at 80x24, 132x43 and with
-# TERM=linux (half blocks only); a minute change sends only a few hundred bytes; a resize draws the
-# screen again at the new size, and so does `fg` after Ctrl-Z; a key ends it with 0, Ctrl-\ with
-# 255, and the terminal's settings are as before. A terminal too small, TERM=dumb and output to a
-# file keep the period error line. Neither SDL nor Xlib is loaded. With a rig (Hamlib's dummy behind
+# wall clock: every small text is found verbatim on the screen at 80x24 (each build), 132x43 and
+# with TERM=linux (half blocks only); the time drawn in blocks is read back by an OCR program at
+# 80x24, 80x25 and 160x50 (the Linux console's), 132x43 and 200x60, every digit; a terminal that
+# cannot hide its cursor has it parked in the bottom left corner; a minute change sends only a few
+# hundred bytes; a resize draws the screen again at the new size, and so does `fg` after Ctrl-Z;
+# a key ends it with 0, Ctrl-\ with 255, and the terminal's settings are as before. A terminal too
+# small, TERM=dumb and output to a file keep the period error line. Neither SDL nor Xlib is loaded. With a rig (Hamlib's dummy behind
 # rigctld): ON THE AIR in red cells with the frequency and mode while it transmits, the receiving
 # screen cell for cell once it no longer does; with rigctld stopped RIG ? and nothing else, the
 # face still drawn at the next minute, a key ends the clock, and the rig's line comes below it (in a
@@ -55,13 +57,20 @@ end_clock_with() {
     cmp -s "$work/before" "$work/after" || fail "$name: terminal settings changed"
 }
 
+# Usage: expect_small_texts NAME [TEXT...]   (every small text unless TEXTs are named)
 expect_small_texts() {
     local name="$1" text
-    for text in "${small_texts[@]}"; do
+    shift
+    local texts=("$@")
+    ((${#texts[@]} > 0)) || texts=("${small_texts[@]}")
+    for text in "${texts[@]}"; do
         wait_for_screen "${text//[()]/.}"
     done
-    echo "$name: every small text on the screen verbatim"
+    echo "$name: ${texts[*]} on the screen verbatim"
 }
+# At 132x43 the weekday is tall enough to be drawn in the large texts' blocks.
+texts_at_132x43=("AMATEUR RADIO STATION" "(General Class License)" "Portable station"
+    "March 14, 2026")
 
 # 80x24: the texts, the time's blocks, then a minute change through pipe-pane.
 open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:52"
@@ -81,13 +90,13 @@ echo "80x24: the minute change sent $bytes bytes"
 tmux -L "$socket" pipe-pane
 tmux -L "$socket" resize-window -x 132 -y 43
 wait_for_screen '^ {9}▛▀'
-expect_small_texts "resized to 132x43"
+expect_small_texts "resized to 132x43" "${texts_at_132x43[@]}"
 end_clock_with "q" q 0
 wait_for_screen '^\$'
 close_pane
 
 open_clock_pane xterm 132 43 "2026-03-14 12:00:30"
-expect_small_texts "132x43"
+expect_small_texts "132x43" "${texts_at_132x43[@]}"
 # tmux's name for Ctrl-\ ends in a backslash, not an escaped quote.
 # shellcheck disable=SC1003
 end_clock_with "Ctrl-\\" 'C-\' 255
@@ -106,6 +115,14 @@ keys q
 wait_for_screen '^\$ *$'
 close_pane
 
+# EGA's callsign reaches into the heading's box; the heading stays a text of its own.
+for other_build in ega cga; do
+    build=$other_build open_clock_pane xterm-256color 80 24 "2026-03-14 12:00:30"
+    expect_small_texts "stnclock-$other_build 80x24"
+    end_clock_with "stnclock-$other_build 80x24" q 0
+    close_pane
+done
+
 open_clock_pane linux 80 24 "2026-03-14 12:00:30"
 expect_small_texts "TERM=linux"
 ! screen | grep -q '[▘▝▖▌▞▛▗▚▐▜▙▟]' || fail "TERM=linux: characters the console font lacks:
@@ -113,6 +130,53 @@ $(screen)"
 screen | grep -q '[▀▄█]' || fail "TERM=linux: no half blocks"
 end_clock_with "TERM=linux" q 0
 close_pane
+
+# The time read back from the cells by an OCR program (gocr), at the sizes operators run the
+# clock in, the Linux console's among them: each digit told apart from the others (6 from 8), the
+# colon a colon. The three times hold every digit.
+read_time=""
+reads_time() {
+    tmux -L "$socket" capture-pane -p -e >"$work/cells.txt"
+    read_time=""
+    "$bin/cells_picture" "$work/cells.txt" "$time_colour" "$work/time.pgm" || return 1
+    read_time="$(gocr -i "$work/time.pgm" | tr -d ' \n')"
+    [[ $read_time == "$1" ]]
+}
+for case in "xterm-256color 80 24" "linux 80 25" "linux 160 50" "xterm-256color 132 43" \
+    "xterm-256color 200 60"; do
+    read -r term columns rows <<<"$case"
+    # The time's yellow as the terminal's nearest: bright yellow of 16, or of the 256.
+    time_colour=227
+    [[ $term != linux ]] || time_colour=11
+    set_time 04:51:10
+    open_clock_pane "$term" "$columns" "$rows" set_time
+    for time in 04:51 09:36 17:28; do
+        set_time "$time:10"
+        reads=()
+        for _ in $(seq 100); do
+            reads_time "$time" && break
+            reads+=("'$read_time'")
+            sleep 0.2
+        done
+        [[ $read_time == "$time" ]] ||
+            fail "TERM=$term ${columns}x$rows: the time $time read back as $(printf '%s\n' "${reads[@]}" | sort -u | tr '\n' ' '):
+$(screen)"
+    done
+    end_clock_with "TERM=$term ${columns}x$rows" q 0
+    close_pane
+    echo "TERM=$term ${columns}x$rows: 04:51, 09:36 and 17:28 read back from the cells"
+done
+
+# A terminal that cannot hide its cursor has it put in the bottom left corner, beside the
+# picture, not after the last text drawn.
+open_clock_pane vt100 80 24 "2026-03-14 12:00:30"
+expect_small_texts "TERM=vt100" "March 14, 2026"
+sleep 0.5
+cursor="$(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}')"
+[[ $cursor == 0,23 ]] || fail "TERM=vt100: the cursor is at $cursor, not in the corner (0,23)"
+end_clock_with "TERM=vt100" q 0
+close_pane
+echo "TERM=vt100: the cursor waits in the bottom left corner"
 
 # The period's line, and under it on standard error why the terminal could not show the clock.
 terminal_refusal="Cannot draw in the terminal: "
@@ -159,7 +223,7 @@ echo "DISPLAY=$dead_display: the clock drawn in the terminal, and why the window
 close_pane
 
 # The rig, Hamlib's dummy behind a real rigctld, with the fake clock standing until set_time moves
-# it: on EGA at 80x24, where the mark shares a row with the weekday, and on VGA at 132x43 with
+# it: on EGA at 80x24, where the mark shares a row with the weekday, and on VGA at 100x30 with
 # standard error in a file, which the rig's line reaches at once.
 source "$here/../../scripts/dummy_rig.bash"
 start_dummy_rig any || fail "no rigctld"
@@ -194,7 +258,7 @@ shows_another_minute() {
 }
 
 loss_line="Rig: no answer from 127\.0\.0\.1:$dummy_rig_port; retrying"
-for case in "ega 80 24 terminal" "vga 132 43 file"; do
+for case in "ega 80 24 terminal" "vga 100 30 file"; do
     read -r rig_build columns rows errors <<<"$case"
     name="stnclock-$rig_build ${columns}x$rows, standard error in the $errors"
     redirection=""

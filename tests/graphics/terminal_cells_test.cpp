@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ using platform::BlockCharacters;
 using platform::TerminalFacts;
 using platform::graphics::CellArea;
 using platform::graphics::CellChanges;
+using platform::graphics::CellIndex;
 using platform::graphics::CellPicture;
 using platform::graphics::CellSequences;
 using platform::graphics::DrawInCells;
@@ -125,6 +127,100 @@ TEST(TerminalCellsTest, ASmallTextIsItsCharactersCentredOnItsBoxAndHidesItsPixel
     EXPECT_EQ(picture.At(1, 2).Ink, 11);
     EXPECT_EQ(picture.At(3, 0).Glyph, U'\u2580') << "the line below is still drawn";
     EXPECT_EQ(picture.At(1, 1).Glyph, U' ') << "the text's own pixels are not drawn as blocks";
+}
+
+TEST(TerminalCellsTest, TwoLinesOfOtherColoursInOneCellBothKeepTheirShape) {
+    // The frame's side (colour 6) down the left, the band's line (colour 9) along the bottom, the
+    // top right quarter empty: both lines show, in the more frequent line's colour.
+    const Framebuffer screen =
+        ScreenOf({"x.....", "x.....", "x.....", "ooooo.", "......", "......"}, 6);
+    const CellPicture picture =
+        DrawInCells(screen, {}, CellArea{0, 0, 1, 1}, BlockCharacters::Quadrants);
+    EXPECT_EQ(static_cast<std::uint32_t>(picture.At(0, 0).Glyph), std::uint32_t{U'\u2599'});
+    EXPECT_EQ(picture.At(0, 0).Paper, 0);
+}
+
+// A 640 by 480 screen in an 80x24 terminal's picture (24 rows of 64 cells), with one text whose
+// capitals' box is `box_height` pixels tall, centred across, its top at `top`.
+struct LargeText {
+    Framebuffer Screen;
+    ScreenText Text;
+};
+
+LargeText LargeTextOf(const std::string& characters, int box_height, int top = 200) {
+    LargeText large;
+    large.Screen.Reset(640, 480);
+    const PixelRect box{280, top, 359, top + box_height - 1};
+    large.Screen.Fill(box, 14);  // the text's strokes, which the font replaces
+    large.Text = {characters, box, box, 14};
+    return large;
+}
+
+const CellArea kPictureAt80x24{0, 8, 24, 64};
+
+std::vector<TerminalCell> RowsOfCells(const CellPicture& picture, int first, int last) {
+    const auto row_start = [&picture](int row) {
+        return picture.Cells.begin() +
+               static_cast<std::ptrdiff_t>(CellIndex(row, 0, picture.Area.Columns));
+    };
+    return {row_start(first), row_start(last + 1)};
+}
+
+bool HasInk(const std::vector<TerminalCell>& cells) {
+    return std::any_of(cells.begin(), cells.end(),
+                       [](const TerminalCell& cell) { return cell.Glyph != U' '; });
+}
+
+TEST(TerminalCellsTest, EveryDigitOfALargeTextIsDrawnApartFromTheOthers) {
+    // The time's capitals at 80x24 are a little more than three rows tall.
+    for (const BlockCharacters blocks :
+         {BlockCharacters::HalfBlocks, BlockCharacters::Quadrants, BlockCharacters::Sextants}) {
+        std::vector<std::vector<TerminalCell>> digits;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const LargeText large = LargeTextOf(std::string(1, digit), 64);
+            const CellPicture picture =
+                DrawInCells(large.Screen, {large.Text}, kPictureAt80x24, blocks);
+            const std::vector<TerminalCell> cells = RowsOfCells(picture, 0, 23);
+            EXPECT_TRUE(HasInk(cells)) << digit;
+            EXPECT_TRUE(std::none_of(cells.begin(), cells.end(),
+                                     [digit](const TerminalCell& cell) {
+                                         return cell.Glyph == static_cast<char32_t>(digit);
+                                     }))
+                << digit << " is written as a character, not drawn in blocks";
+            for (std::size_t other = 0; other < digits.size(); ++other) {
+                EXPECT_NE(cells, digits[other]) << digit << " looks like " << other << " in blocks "
+                                                << static_cast<int>(blocks);
+            }
+            digits.push_back(cells);
+        }
+    }
+}
+
+TEST(TerminalCellsTest, ALargeTextMovesOffALineItWouldTouch) {
+    LargeText large = LargeTextOf("8", 70, 200);
+    // A line right under the box, as the band's line under the comment.
+    large.Screen.Fill({0, 272, 639, 272}, 9);
+    const CellPicture picture =
+        DrawInCells(large.Screen, {large.Text}, kPictureAt80x24, BlockCharacters::Quadrants);
+    const int line_row = 272 * 24 / 480;
+    for (int column = 0; column < 64; ++column) {
+        EXPECT_EQ(picture.At(line_row, column).Ink, 9) << "column " << column;
+    }
+    EXPECT_TRUE(HasInk(RowsOfCells(picture, 0, line_row - 1)));
+}
+
+TEST(TerminalCellsTest, ALargeTextTooWideForTheFontIsWrittenInCharacters) {
+    // 39 characters need 233 font columns, more than a half-block picture 64 cells wide has.
+    const std::string comment(39, 'W');
+    const LargeText large = LargeTextOf(comment, 70);
+    const CellPicture picture =
+        DrawInCells(large.Screen, {large.Text}, kPictureAt80x24, BlockCharacters::HalfBlocks);
+    const int row = (200 + 269) / 2 * 24 / 480;  // where the box's centre falls
+    std::u32string shown;
+    for (int column = 0; column < 64; ++column) {
+        shown += picture.At(row, column).Glyph;
+    }
+    EXPECT_NE(shown.find(std::u32string(39, U'W')), std::u32string::npos);
 }
 
 TEST(TerminalCellsTest, TheScreenKeepsItsProportionsInAnyTerminal) {
