@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/console/console.h"
+#include "platform/rig/rig_answers.h"
 
 namespace {
 
@@ -38,9 +39,12 @@ RigView ViewRig(const platform::RigState& state) {
         case platform::RigLink::Receiving:
             break;
         case platform::RigLink::Transmitting:
+            // What no receiver tunes, or no mode is called, is left out: cut to its area it
+            // would show another number or name.
             return {RigMark::OnTheAir,
-                    state.FrequencyHz > 0 ? FrequencyText(state.FrequencyHz) : "",
-                    Text(state.Mode)};
+                    platform::FrequencyTunable(state.FrequencyHz) ? FrequencyText(state.FrequencyHz)
+                                                                  : "",
+                    Text(platform::ModeName(state.Mode))};
     }
     return {};
 }

@@ -15,8 +15,12 @@ enum class RigMark { None, OnTheAir, Unknown };
 
 struct RigView {
     RigMark Mark = RigMark::None;
-    Text Frequency;  // "14.074 MHz" while transmitting on a known frequency; empty otherwise
-    Text Mode;       // Hamlib's name of the mode while transmitting in a known one; empty otherwise
+    // "14.074 MHz" while transmitting on a frequency a receiver tunes (at most "300000.000 MHz");
+    // empty otherwise.
+    Text Frequency;
+    // The mode's name while transmitting in a known one (at most eight characters); empty
+    // otherwise.
+    Text Mode;
 
     bool operator==(const RigView&) const = default;
 };

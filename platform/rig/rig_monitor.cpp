@@ -99,8 +99,15 @@ struct RigMonitorShared {
         }
     }
 
-    // True the first time after the rig last answered.
-    bool FirstLoss() { return !std::exchange(LossReported, true); }
+    // True when `line` is not the one told since the rig last answered: each reason it cannot be
+    // reached is told once.
+    bool NewLoss(const std::string& line) {
+        if (ToldLoss == line) {
+            return false;
+        }
+        ToldLoss = line;
+        return true;
+    }
 
     const RigConnection Connection;
     // A plain function, so it may still be called once the monitor is gone.
@@ -126,7 +133,7 @@ struct RigMonitorShared {
     // When the working thread's call under way becomes stuck.
     std::optional<Clock::time_point> CallDeadline;
     int StuckThreads = 0;
-    bool LossReported = false;
+    std::string ToldLoss;  // empty after an answer
     bool CannotTellReported = false;
 };
 
@@ -153,9 +160,10 @@ class Worker {
     void Run() {
         std::unique_ptr<RigPort> port;
         for (;;) {
+            std::string problem;
             const std::optional<RigAnswer> opened = Call(kOpenBound, [&] {
                 port = MakeHamlibPort(shared_->Connection);
-                return port->Open();
+                return port->Open(problem);
             });
             if (!opened) {
                 break;
@@ -164,7 +172,8 @@ class Worker {
             if (*opened == RigAnswer::Answered) {
                 end = Follow(*port);
             } else {
-                Lost();
+                Lost(problem.empty() ? LossLine(shared_->Connection)
+                                     : "Rig: " + problem + "; retrying");
             }
             if (end == LinkEnd::ThreadEnds || !Close(port) ||
                 (end == LinkEnd::Failed && !Pause(kRetryPause))) {
@@ -226,7 +235,7 @@ class Worker {
             if (!CurrentLocked()) {
                 return;
             }
-            shared_->LossReported = false;
+            shared_->ToldLoss.clear();
             changed = shared_->Store(state);
         }
         if (changed) {
@@ -234,7 +243,9 @@ class Worker {
         }
     }
 
-    void Lost() {
+    void Lost() { Lost(LossLine(shared_->Connection)); }
+
+    void Lost(const std::string& line) {
         bool changed = false;
         bool first = false;
         {
@@ -243,13 +254,13 @@ class Worker {
                 return;
             }
             changed = shared_->Store(RigState{});
-            first = shared_->FirstLoss();
+            first = shared_->NewLoss(line);
         }
         if (changed) {
             shared_->TellChanged();
         }
         if (first) {
-            shared_->Tell(LossLine(shared_->Connection));
+            shared_->Tell(line);
         }
     }
 
@@ -311,10 +322,9 @@ class Worker {
         bool fell_silent = false;
         for (int pass_number = 0;; ++pass_number) {
             Pass pass;
-            bool transmitting = false;
+            RigLink link = RigLink::Unknown;
             const bool could_tell = transmit_readable;
-            if (!ReadOne(transmit_readable, pass,
-                         [&] { return port.ReadTransmitting(transmitting); })) {
+            if (!ReadOne(transmit_readable, pass, [&] { return port.ReadTransmitting(link); })) {
                 return LinkEnd::ThreadEnds;
             }
             if (could_tell && !transmit_readable) {
@@ -337,9 +347,7 @@ class Worker {
                 fell_silent = true;
                 Lost();
             } else if (pass.Answered) {
-                state.Link = !transmit_readable ? RigLink::Unknown
-                             : transmitting     ? RigLink::Transmitting
-                                                : RigLink::Receiving;
+                state.Link = transmit_readable ? link : RigLink::Unknown;
                 if (!frequency_readable) {
                     state.FrequencyHz = 0;
                 }
@@ -376,13 +384,14 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
             shared->Working = false;
             ++shared->StuckThreads;
             const bool changed = shared->Store(RigState{});
-            const bool first = shared->FirstLoss();
+            const std::string line = LossLine(shared->Connection);
+            const bool first = shared->NewLoss(line);
             lock.unlock();
             if (changed) {
                 shared->TellChanged();
             }
             if (first) {
-                shared->Tell(LossLine(shared->Connection));
+                shared->Tell(line);
             }
             lock.lock();
             continue;

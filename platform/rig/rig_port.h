@@ -22,8 +22,12 @@ class RigPort {
   public:
     // Closes the link, which may wait on the rig too.
     virtual ~RigPort() = default;
-    virtual RigAnswer Open() = 0;
-    virtual RigAnswer ReadTransmitting(bool& transmitting) = 0;
+    // When the link cannot be made for a reason the port can name, `problem` says it ("cannot open
+    // /dev/ttyUSB0: No such file or directory").
+    virtual RigAnswer Open(std::string& problem) = 0;
+    // Receiving or Transmitting; Unknown for an answer that is no push-to-talk state.
+    virtual RigAnswer ReadTransmitting(RigLink& link) = 0;
+    // 0 for a frequency no receiver tunes, empty for a mode that can be no mode's name.
     virtual RigAnswer ReadFrequency(std::int64_t& frequency_hz) = 0;
     virtual RigAnswer ReadMode(std::string& mode) = 0;
 };
