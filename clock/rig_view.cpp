@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/console/console.h"
+#include "platform/rig/hamlib_port.h"
 #include "platform/rig/rig_answers.h"
 
 namespace {
@@ -21,13 +22,6 @@ Text FrequencyText(std::int64_t hertz) {
         digits = "0" + digits;
     }
     return IntegerToText(hertz / kHzPerMHz) + "." + digits + " MHz";
-}
-
-platform::RigConnection ConnectionOf(const RigOptions& options) {
-    if (!options.RigctldAddress.empty()) {
-        return {platform::kRigctldModel, options.RigctldAddress, 0};
-    }
-    return {options.Model, options.Device, options.SpeedBaud};
 }
 
 }  // namespace
@@ -75,9 +69,16 @@ bool RigGiven(const RigOptions& options) {
     return !options.RigctldAddress.empty() || options.Model != 0;
 }
 
+platform::RigSource RigSourceOf(const RigOptions& options) {
+    if (!options.RigctldAddress.empty()) {
+        return platform::RigctldSource(options.RigctldAddress);
+    }
+    return platform::HamlibRigSource(options.Model, options.Device, options.SpeedBaud);
+}
+
 void StartRigWatch(const RigOptions& options) {
     watched_rig = std::make_unique<platform::RigMonitor>(
-        ConnectionOf(options), platform::WakeWaitForInput, platform::WriteErrorLine);
+        RigSourceOf(options), platform::WakeWaitForInput, platform::WriteErrorLine);
 }
 
 void StopRigWatch() {

@@ -36,6 +36,9 @@ Text RigViewText(const RigView& view);
 // Whether the options name a rig.
 bool RigGiven(const RigOptions& options);
 
+// The one way to the rig that the options name, which RigGiven says they do.
+platform::RigSource RigSourceOf(const RigOptions& options);
+
 // Starts watching the rig the options name; each change of its state wakes the clock's wait.
 void StartRigWatch(const RigOptions& options);
 // Stops watching, at once, whatever the rig is doing.

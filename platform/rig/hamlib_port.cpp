@@ -1,5 +1,7 @@
 // The only file that talks to Hamlib.
 
+#include "platform/rig/hamlib_port.h"
+
 #include <hamlib/rig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +16,21 @@
 
 #include "platform/libraries/library_calls.h"
 #include "platform/rig/rig_answers.h"
-#include "platform/rig/rig_port.h"
+#include "platform/rig/rig_monitor.h"
 
 namespace platform {
 namespace {
+
+// Hamlib's rig model that reaches a running rigctld over the network.
+constexpr int kRigctldModel = 2;
+
+// Where the rig is, in Hamlib's terms.
+struct RigConnection {
+    int Model = kRigctldModel;
+    // rigctld's "host:port" ("[::1]:4532" for an IPv6 address), or the control port's device.
+    std::string Address;
+    int SerialSpeedBaud = 0;  // 0 keeps the model's own
+};
 
 // Hamlib and what it links (the shared C++ runtime, libusb, libindiclient, libudev, libnova) would
 // be loaded at every start of the clock, which needs them only with a rig; so it is opened then.
@@ -235,10 +248,19 @@ class HamlibPort final : public RigPort {
     bool open_ = false;
 };
 
+RigSource SourceOf(std::string name, const RigConnection& connection) {
+    return {std::move(name), [connection] { return std::make_unique<HamlibPort>(connection); }};
+}
+
 }  // namespace
 
-std::unique_ptr<RigPort> MakeHamlibPort(const RigConnection& connection) {
-    return std::make_unique<HamlibPort>(connection);
+RigSource RigctldSource(const std::string& address) {
+    return SourceOf(address, {kRigctldModel, address, 0});
+}
+
+RigSource HamlibRigSource(int model, const std::string& device, int speed_baud) {
+    return SourceOf("model " + std::to_string(model) + " on " + device,
+                    {model, device, speed_baud});
 }
 
 bool RigModelKnown(int model) {

@@ -36,13 +36,6 @@ constexpr auto kCallBound = 3s;
 // before it starts another.
 constexpr int kMaxStuckThreads = 2;
 
-std::string RigName(const RigConnection& connection) {
-    if (connection.Model == kRigctldModel) {
-        return connection.Address;
-    }
-    return "model " + std::to_string(connection.Model) + " on " + connection.Address;
-}
-
 void* RunThread(void* run) {
     const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(run));
     (*owned)();
@@ -75,9 +68,8 @@ bool StartDetachedThread(std::function<void()> run) {
 // What the monitor, its supervisor and its workers share. It lives as long as the last of them,
 // so a thread left inside a stuck call may come back long after the monitor is gone.
 struct RigMonitorShared {
-    RigMonitorShared(RigConnection rig, std::function<void()> changed,
-                     void (*tell)(std::string_view))
-        : Connection(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
+    RigMonitorShared(RigSource rig, std::function<void()> changed, void (*tell)(std::string_view))
+        : Source(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
 
     // Under Mutex: publishes `state` when it differs from the one before, and says whether it
     // did. The published state's own lock is taken only then, so a reader that finds it taken
@@ -109,7 +101,7 @@ struct RigMonitorShared {
         return true;
     }
 
-    const RigConnection Connection;
+    const RigSource Source;
     // A plain function, so it may still be called once the monitor is gone.
     void (*const Tell)(std::string_view);
 
@@ -139,8 +131,8 @@ struct RigMonitorShared {
 
 namespace {
 
-std::string LossLine(const RigConnection& connection) {
-    return "Rig: no answer from " + RigName(connection) + "; retrying";
+std::string LossLine(const RigSource& source) {
+    return "Rig: no answer from " + source.Name + "; retrying";
 }
 
 // How a link ended.
@@ -162,7 +154,7 @@ class Worker {
         for (;;) {
             std::string problem;
             const std::optional<RigAnswer> opened = Call(kOpenBound, [&] {
-                port = MakeHamlibPort(shared_->Connection);
+                port = shared_->Source.MakePort();
                 return port->Open(problem);
             });
             if (!opened) {
@@ -172,7 +164,7 @@ class Worker {
             if (*opened == RigAnswer::Answered) {
                 end = Follow(*port);
             } else {
-                Lost(problem.empty() ? LossLine(shared_->Connection)
+                Lost(problem.empty() ? LossLine(shared_->Source)
                                      : "Rig: " + problem + "; retrying");
             }
             if (end == LinkEnd::ThreadEnds || !Close(port) ||
@@ -243,7 +235,7 @@ class Worker {
         }
     }
 
-    void Lost() { Lost(LossLine(shared_->Connection)); }
+    void Lost() { Lost(LossLine(shared_->Source)); }
 
     void Lost(const std::string& line) {
         bool changed = false;
@@ -271,8 +263,7 @@ class Worker {
             first = !std::exchange(shared_->CannotTellReported, true);
         }
         if (first) {
-            shared_->Tell("Rig: " + RigName(shared_->Connection) +
-                          " does not tell whether it transmits");
+            shared_->Tell("Rig: " + shared_->Source.Name + " does not tell whether it transmits");
         }
     }
 
@@ -384,7 +375,7 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
             shared->Working = false;
             ++shared->StuckThreads;
             const bool changed = shared->Store(RigState{});
-            const std::string line = LossLine(shared->Connection);
+            const std::string line = LossLine(shared->Source);
             const bool first = shared->NewLoss(line);
             lock.unlock();
             if (changed) {
@@ -405,12 +396,11 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 
 }  // namespace
 
-RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed,
+RigMonitor::RigMonitor(RigSource source, std::function<void()> changed,
                        void (*tell)(std::string_view))
-    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed), tell)) {
+    : shared_(std::make_shared<RigMonitorShared>(std::move(source), std::move(changed), tell)) {
     if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
-        shared_->Tell("Rig: cannot watch " + RigName(shared_->Connection) +
-                      ": no thread could be started");
+        shared_->Tell("Rig: cannot watch " + shared_->Source.Name + ": no thread could be started");
     }
 }
 

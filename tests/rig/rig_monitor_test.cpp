@@ -29,11 +29,13 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/rig/hamlib_port.h"
 #include "tests/support/program_run.h"
 #include "tests/support/rig_peers.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watched_rig.h"
 
 // Hamlib is built without frame pointers: only the slow unwinder sees through it to the calls
 // that tests/leak_suppressions.txt names for its leaks.
@@ -42,23 +44,10 @@ extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 
-namespace platform {
-
-// How a failure shows a state.
-void PrintTo(const RigState& state, std::ostream* out) {
-    const char* const links[] = {"Unknown", "Receiving", "Transmitting"};
-    *out << links[static_cast<int>(state.Link)] << ", " << state.FrequencyHz << " Hz, mode \""
-         << state.Mode << "\"";
-}
-
-}  // namespace platform
-
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RigConnection;
 using platform::RigLink;
-using platform::RigMonitor;
 using platform::RigState;
 using test_support::Fd;
 using test_support::FreeLoopbackPort;
@@ -67,109 +56,15 @@ using test_support::PeerThread;
 using test_support::PortOf;
 using test_support::PrintTo;
 using test_support::Rigctld;
+using test_support::WatchedRig;
 
 constexpr std::int64_t kDummyFrequencyHz = Rigctld::kStartFrequencyHz;
 
-// The monitor under test, with its `changed` calls counted: a wait below looks at the state
-// only when the monitor says it changed, as the clock will; its lines go to standard error as the
-// clock's do.
-class WatchedRig {
-  public:
-    explicit WatchedRig(RigConnection connection)
-        : monitor_(
-              std::move(connection), [this] { Changed(); }, platform::WriteErrorLine) {}
-
-    bool WaitFor(const std::function<bool(const RigState&)>& wanted,
-                 std::chrono::seconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            const std::uint64_t seen = changes_;
-            lock.unlock();
-            last_ = monitor_.Latest();
-            lock.lock();
-            if (wanted(last_)) {
-                return true;
-            }
-            if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; })) {
-                return false;
-            }
-        }
-    }
-
-    bool WaitForLink(RigLink link) {
-        return WaitFor([link](const RigState& state) { return state.Link == link; });
-    }
-
-    RigState Latest() { return monitor_.Latest(); }
-    const RigState& LastSeen() const { return last_; }
-
-  private:
-    void Changed() {
-        {
-            const std::lock_guard lock(mutex_);
-            ++changes_;
-        }
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::uint64_t changes_ = 0;
-    RigState last_;
-    RigMonitor monitor_;  // last, so it is gone before what its calls touch
-};
-
-RigConnection RigctldAt(int port) {
-    return RigConnection{platform::kRigctldModel, "127.0.0.1:" + std::to_string(port), 0};
+platform::RigSource RigctldAt(int port) {
+    return platform::RigctldSource("127.0.0.1:" + std::to_string(port));
 }
 
-// Standard error of the test, in a file while each test runs: the monitor's lines are read
-// back from it.
-class RigMonitorTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::fflush(stderr);
-        saved_stderr_ = Fd(dup(STDERR_FILENO));
-        const Fd errors(open(ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        dup2(errors.Get(), STDERR_FILENO);
-    }
-
-    void TearDown() override {
-        std::fflush(stderr);
-        dup2(saved_stderr_.Get(), STDERR_FILENO);
-        if (HasFailure()) {
-            std::cerr << "standard error meanwhile:\n" << ErrorText();
-        }
-    }
-
-    std::string ErrorsPath() const { return (scratch_.Path() / "stderr.txt").string(); }
-
-    std::string ErrorText() const {
-        std::ifstream file(ErrorsPath());
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> lines;
-        std::istringstream text(ErrorText());
-        for (std::string line; std::getline(text, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // The one line the monitor writes when the rig does not answer, and nothing else.
-    void ExpectOneLossLine(const std::string& rig) const {
-        EXPECT_EQ(ErrorLines(),
-                  std::vector<std::string>{"Rig: no answer from " + rig + "; retrying"});
-    }
-
-    test_support::ScratchFolder scratch_;
-    Fd saved_stderr_;
-};
+using RigMonitorTest = test_support::RigLinesTest;
 
 TEST_F(RigMonitorTest, FollowsPushToTalkFrequencyAndModeSetThroughRigctld) {
     const int port = FreeLoopbackPort();
@@ -247,7 +142,7 @@ TEST_F(RigMonitorTest, RigctldOnTheIpv6LoopbackIsFollowed) {
     }
     const int port = FreeLoopbackPort();
     const Rigctld rigctld(port, "::1");
-    WatchedRig rig(RigConnection{platform::kRigctldModel, "[::1]:" + std::to_string(port), 0});
+    WatchedRig rig(platform::RigctldSource("[::1]:" + std::to_string(port)));
     EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
 }
 
@@ -309,7 +204,7 @@ TEST_P(RigMonitorGarbageTest, IsUnknownWithOneLineAndEndsAtOnce) {
     const GarbageServer server(GetParam().Reply);
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
     {
-        WatchedRig rig(RigConnection{platform::kRigctldModel, address, 0});
+        WatchedRig rig(platform::RigctldSource(address));
         EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }));
         // A few more tries, none of which may say so again or make the state known.
         std::this_thread::sleep_for(3s);
@@ -423,7 +318,7 @@ class Ft817OnPseudoTerminal {
 
 TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer) {
     Ft817OnPseudoTerminal ft817;
-    WatchedRig rig(RigConnection{Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600});
+    WatchedRig rig(platform::HamlibRigSource(Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600));
     EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
         return state == RigState{RigLink::Receiving, 14'074'000, "USB"};
     })) << ::testing::PrintToString(rig.LastSeen());
@@ -441,7 +336,7 @@ TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer)
 
 TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk) {
     // The dummy needs no device; without rigctld's -P RIG it has no push-to-talk to read.
-    WatchedRig rig(RigConnection{1, "/dev/null", 0});
+    WatchedRig rig(platform::HamlibRigSource(1, "/dev/null", 0));
     EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
         return state == RigState{RigLink::Unknown, kDummyFrequencyHz, "FM"};
     })) << ::testing::PrintToString(rig.LastSeen());
@@ -453,7 +348,7 @@ TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk
 
 TEST(RigModelTest, HamlibKnowsItsModelsOnly) {
     EXPECT_TRUE(platform::RigModelKnown(1));
-    EXPECT_TRUE(platform::RigModelKnown(platform::kRigctldModel));
+    EXPECT_TRUE(platform::RigModelKnown(2));  // rigctld over the network
     EXPECT_TRUE(platform::RigModelKnown(1020));
     EXPECT_FALSE(platform::RigModelKnown(999999));
 }
