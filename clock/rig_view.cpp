@@ -12,8 +12,6 @@ constexpr std::int64_t kHzPerMHz = 1'000'000;
 constexpr std::int64_t kHzPerKHz = 1'000;
 constexpr std::int64_t kThreeDigits = 100;
 
-std::unique_ptr<platform::RigMonitor> watched_rig;
-
 // Megahertz to the kilohertz, as rigs show it: "14.074 MHz", "7.030 MHz".
 Text FrequencyText(std::int64_t hertz) {
     const std::int64_t kilohertz = (hertz % kHzPerMHz) / kHzPerKHz;
@@ -76,15 +74,10 @@ platform::RigSource RigSourceOf(const RigOptions& options) {
     return platform::HamlibRigSource(options.Model, options.Device, options.SpeedBaud);
 }
 
-void StartRigWatch(const RigOptions& options) {
-    watched_rig = std::make_unique<platform::RigMonitor>(
-        RigSourceOf(options), platform::WakeWaitForInput, platform::WriteErrorLine);
-}
-
-void StopRigWatch() {
-    watched_rig.reset();
-}
-
-platform::RigState LatestRigState() {
-    return watched_rig ? watched_rig->Latest() : platform::RigState{};
+std::unique_ptr<platform::RigMonitor> WatchRig(const RigOptions& options) {
+    if (!RigGiven(options)) {
+        return nullptr;
+    }
+    return std::make_unique<platform::RigMonitor>(RigSourceOf(options), platform::WakeWaitForInput,
+                                                  platform::WriteErrorLine);
 }

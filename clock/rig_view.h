@@ -5,6 +5,7 @@
 // the plain clock's. Also the rig the options name, watched for the clock loop.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/bounded_text.h"
@@ -39,9 +40,6 @@ bool RigGiven(const RigOptions& options);
 // The one way to the rig that the options name, which RigGiven says they do.
 platform::RigSource RigSourceOf(const RigOptions& options);
 
-// Starts watching the rig the options name; each change of its state wakes the clock's wait.
-void StartRigWatch(const RigOptions& options);
-// Stops watching, at once, whatever the rig is doing.
-void StopRigWatch();
-// The latest state of the rig watched; Unknown when none is.
-platform::RigState LatestRigState();
+// Watches the rig the options name, if they name one; each change of its state wakes the clock's
+// wait. Destroying the monitor stops watching at once, whatever the rig is doing.
+std::unique_ptr<platform::RigMonitor> WatchRig(const RigOptions& options);

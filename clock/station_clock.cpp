@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "base/scan_codes.h"
@@ -10,6 +11,7 @@
 #include "clock/clock_options.h"
 #include "clock/clock_state.h"
 #include "clock/graphics_startup.h"
+#include "clock/rig_view.h"
 #include "lib/stnutil/text_routines.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graph.h"
@@ -57,7 +59,13 @@ void RunStationClock(int argc, const char* const* argv, const char* program_name
     ReadClockOptions();
     StartGraphics(*Profile);
     DrawBanner(*Profile, Station);
-    RunClockLoop();
+    ClockLoopContext context = LoopContextFor(Options);
+    std::unique_ptr<platform::RigMonitor> rig = WatchRig(Options.Rig);
+    if (rig) {
+        context.LatestRig = [&rig] { return rig->Latest(); };
+    }
+    RunClockLoop(context);
+    rig.reset();
     EndClockDisplay();
     ExitProgram(0);
 }
