@@ -7,7 +7,8 @@ constexpr ProgramInfo kClockInfo{
     STN_PROGRAM_NAME,
     "Usage: " STN_PROGRAM_NAME
     " [MT | ZT] [HHMM] [--ident[=N]]\n"
-    "       [--rig=HOST[:PORT] | --rig-model=N --rig-device=PATH [--rig-speed=BAUD]]\n"
+    "       [--rig=HOST[:PORT] | --flrig[=HOST[:PORT]] |\n"
+    "        --rig-model=N --rig-device=PATH [--rig-speed=BAUD]]\n"
     "Shows the station's callsign, licence class and comment from CALLSIGN.CFG in the current\n"
     "directory, and the time; any key ends the display. stnprep writes the file.\n"
     "\n"
@@ -24,6 +25,9 @@ constexpr ProgramInfo kClockInfo{
     "             there (port 4532 when none is given) transmits, and RIG ? while it does not\n"
     "             answer; with --ident, its transmissions also start the count, and as many\n"
     "             quiet minutes end it\n"
+    "  --flrig[=HOST[:PORT]]\n"
+    "             the same for the rig that flrig serves there (this machine and port 12345\n"
+    "             when not given)\n"
     "  --rig-model=N --rig-device=PATH [--rig-speed=BAUD]\n"
     "             the same for a rig of Hamlib's model N (rigctl -l) on its control port\n"
     "  --help     show this help and end\n"

@@ -4,10 +4,12 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kRigName = "--rig";
+constexpr std::string_view kFlrigName = "--flrig";
 constexpr std::string_view kModelName = "--rig-model";
 constexpr std::string_view kDeviceName = "--rig-device";
 constexpr std::string_view kSpeedName = "--rig-speed";
@@ -57,11 +59,15 @@ std::string Typed(std::string_view name, std::string_view value) {
     return std::string(name) + "=" + std::string(value);
 }
 
-// HOST, HOST:PORT, [IPV6]:PORT, [IPV6] or a bare IPv6 address, as Hamlib's network address.
-RigArgumentResult ReadRigctldAddress(std::string_view value, RigOptions& options) {
-    const std::string where = Typed(kRigName, value) + ": ";
+// HOST, HOST:PORT, [IPV6]:PORT, [IPV6] or a bare IPv6 address, as "host:port" or "[ipv6]:port",
+// into `address`; `default_port` when none is given.
+RigArgumentResult ReadHostAddress(std::string_view name, std::string_view value, int default_port,
+                                  std::string& address_read) {
+    const std::string where = Typed(name, value) + ": ";
     if (value.empty()) {
-        return Refused("--rig needs a host, as --rig=127.0.0.1 or --rig=127.0.0.1:4532");
+        return Refused(std::string(name) + " needs a host, as " + std::string(name) +
+                       "=127.0.0.1 or " + std::string(name) +
+                       "=127.0.0.1:" + std::to_string(default_port));
     }
     std::string_view host = value;
     std::string_view port;
@@ -92,7 +98,7 @@ RigArgumentResult ReadRigctldAddress(std::string_view value, RigOptions& options
     if (host.empty()) {
         return Refused(where + "no host before the port");
     }
-    std::optional<int> port_number = kDefaultRigctldPort;
+    std::optional<int> port_number = default_port;
     if (!port.empty()) {
         port_number = WholeNumber(port, kLastPort);
     }
@@ -103,7 +109,7 @@ RigArgumentResult ReadRigctldAddress(std::string_view value, RigOptions& options
     address += host;
     address += ipv6 ? "]:" : ":";
     address += std::to_string(*port_number);
-    options.RigctldAddress = address;
+    address_read = address;
     return Taken();
 }
 
@@ -148,7 +154,13 @@ RigArgumentResult ReadRigArgument(std::string_view argument, RigOptions& options
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
     if (name == kRigName) {
-        return ReadRigctldAddress(value, options);
+        return ReadHostAddress(kRigName, value, kDefaultRigctldPort, options.RigctldAddress);
+    }
+    if (name == kFlrigName) {
+        // Alone, flrig on this machine at its own port.
+        return ReadHostAddress(
+            kFlrigName, equals == std::string_view::npos ? std::string_view("localhost") : value,
+            kDefaultFlrigPort, options.FlrigAddress);
     }
     if (name == kModelName) {
         return ReadModel(value, options);
@@ -163,13 +175,22 @@ RigArgumentResult ReadRigArgument(std::string_view argument, RigOptions& options
 }
 
 std::string CheckRigOptions(const RigOptions& options) {
-    const bool rigctld = !options.RigctldAddress.empty();
     const bool model = options.Model != 0;
     const bool device = !options.Device.empty();
-    if (rigctld && (model || device)) {
-        return std::string("--rig and ") + std::string(model ? kModelName : kDeviceName) +
-               " name two ways to the rig: give --rig for rigctld, or --rig-model with "
-               "--rig-device";
+    std::vector<std::string_view> ways;
+    if (!options.RigctldAddress.empty()) {
+        ways.push_back(kRigName);
+    }
+    if (!options.FlrigAddress.empty()) {
+        ways.push_back(kFlrigName);
+    }
+    if (model || device) {
+        ways.push_back(model ? kModelName : kDeviceName);
+    }
+    if (ways.size() > 1) {
+        return std::string(ways[0]) + " and " + std::string(ways[1]) +
+               " name two ways to the rig: give one of --rig for rigctld, --flrig for flrig, or "
+               "--rig-model with --rig-device";
     }
     if (model && !device) {
         return "--rig-model needs --rig-device, the rig's control port";

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/console/console.h"
+#include "platform/rig/flrig_port.h"
 #include "platform/rig/hamlib_port.h"
 #include "platform/rig/rig_answers.h"
 
@@ -64,12 +65,15 @@ Text RigViewText(const RigView& view) {
 }
 
 bool RigGiven(const RigOptions& options) {
-    return !options.RigctldAddress.empty() || options.Model != 0;
+    return !options.RigctldAddress.empty() || !options.FlrigAddress.empty() || options.Model != 0;
 }
 
 platform::RigSource RigSourceOf(const RigOptions& options) {
     if (!options.RigctldAddress.empty()) {
         return platform::RigctldSource(options.RigctldAddress);
+    }
+    if (!options.FlrigAddress.empty()) {
+        return platform::FlrigSource(options.FlrigAddress);
     }
     return platform::HamlibRigSource(options.Model, options.Device, options.SpeedBaud);
 }

@@ -112,12 +112,10 @@ const HamlibCalls* Hamlib() {
 std::string DeviceProblem(const std::string& path) {
     struct stat status {};
     int error = 0;
-    if (stat(path.c_str(), &status) != 0) {
-        error = errno;
-    } else if (S_ISDIR(status.st_mode)) {
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         error = EISDIR;
     } else if (access(path.c_str(), R_OK | W_OK) != 0) {
-        error = errno;
+        error = errno;  // also when it is not there
     }
     if (error == 0) {
         return {};

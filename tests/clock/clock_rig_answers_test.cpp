@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/flrig_peer.h"
 #include "tests/support/program_run.h"
 #include "tests/support/rig_peers.h"
 #include "tests/support/scratch_folder.h"
@@ -130,6 +131,24 @@ TEST_F(ClockRigAnswersTest, OddAnswersShowNoTransmissionAndNoCutNumber) {
     const test_support::ProgramRun run = EndByKey();
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
+}
+
+// flrig as the rig: the same screen and the same line as with rigctld.
+TEST_F(ClockRigAnswersTest, FlrigsTransmissionsShowOnTheAirAndItsSilenceRigUnknown) {
+    test_support::FlrigLookalike flrig;
+    const std::string address = "127.0.0.1:" + std::to_string(flrig.Port());
+    Start({"--flrig=" + address});
+    flrig.SetTransmitting(true);
+    EXPECT_TRUE(WaitForRigText(" \\| ON THE AIR 14\\.074 MHz USB"));
+    flrig.SetTransmitting(false);
+    EXPECT_TRUE(WaitForRigText(""));
+    flrig.SetAnswering(false);
+    EXPECT_TRUE(WaitForRigText(" \\| RIG \\?"));
+    flrig.SetAnswering(true);
+    EXPECT_TRUE(WaitForRigText(""));
+    const test_support::ProgramRun run = EndByKey();
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Errors, "Rig: no answer from flrig at " + address + "; retrying\n");
 }
 
 TEST_F(ClockRigAnswersTest, SigpipeWithARigOpenEndsTheClockWith141) {

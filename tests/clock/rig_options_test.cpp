@@ -32,6 +32,7 @@ TEST_P(RigArgumentTest, IsReadAsItsKind) {
     EXPECT_EQ(options.Model, row.Expected.Model);
     EXPECT_EQ(options.Device, row.Expected.Device);
     EXPECT_EQ(options.SpeedBaud, row.Expected.SpeedBaud);
+    EXPECT_EQ(options.FlrigAddress, row.Expected.FlrigAddress);
     if (row.Kind == RigArgumentKind::Refused) {
         EXPECT_EQ(result.Message.rfind(row.MessageStart, 0), 0U) << result.Message;
     } else {
@@ -40,7 +41,11 @@ TEST_P(RigArgumentTest, IsReadAsItsKind) {
 }
 
 RigOptions Rigctld(const char* address) {
-    return RigOptions{address, 0, "", 0};
+    return RigOptions{address, 0, "", 0, ""};
+}
+
+RigOptions Flrig(const char* address) {
+    return RigOptions{"", 0, "", 0, address};
 }
 
 constexpr auto kTaken = RigArgumentKind::Taken;
@@ -59,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"BareIpv6", "--rig=fe80::1", kTaken, Rigctld("[fe80::1]:4532")},
         ArgumentCase{"NameInAnyCaseValueAsTyped", "--RIG=Shack-PC", kTaken,
                      Rigctld("Shack-PC:4532")},
-        ArgumentCase{"Model", "--rig-model=1020", kTaken, RigOptions{"", 1020, "", 0}},
+        ArgumentCase{"Model", "--rig-model=1020", kTaken, RigOptions{"", 1020, "", 0, ""}},
         ArgumentCase{"Device", "--Rig-Device=/dev/ttyUSB0", kTaken,
-                     RigOptions{"", 0, "/dev/ttyUSB0", 0}},
-        ArgumentCase{"Speed", "--rig-speed=9600", kTaken, RigOptions{"", 0, "", 9600}},
-        ArgumentCase{"HighestSpeed", "--rig-speed=500000", kTaken, RigOptions{"", 0, "", 500000}},
+                     RigOptions{"", 0, "/dev/ttyUSB0", 0, ""}},
+        ArgumentCase{"Speed", "--rig-speed=9600", kTaken, RigOptions{"", 0, "", 9600, ""}},
+        ArgumentCase{"HighestSpeed", "--rig-speed=500000", kTaken,
+                     RigOptions{"", 0, "", 500000, ""}},
         ArgumentCase{"RigWithoutValue", "--rig", kRefused, {}, "--rig "},
         ArgumentCase{"RigEmptyValue", "--rig=", kRefused, {}, "--rig "},
         ArgumentCase{"PortZero", "--rig=shack:0", kRefused, {}, "--rig=shack:0: "},
@@ -84,6 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"SpeedHamlibCannotSet", "--rig-speed=12345", kRefused, {}, "--rig-speed="},
         ArgumentCase{"SpeedZero", "--rig-speed=0", kRefused, {}, "--rig-speed="},
         ArgumentCase{"SpeedLetters", "--rig-speed=fast", kRefused, {}, "--rig-speed="},
+        ArgumentCase{"FlrigAlone", "--flrig", kTaken, Flrig("localhost:12345")},
+        ArgumentCase{"FlrigHost", "--FLRIG=Shack-PC", kTaken, Flrig("Shack-PC:12345")},
+        ArgumentCase{"FlrigHostAndPort", "--flrig=127.0.0.1:12346", kTaken,
+                     Flrig("127.0.0.1:12346")},
+        ArgumentCase{"FlrigIpv6", "--flrig=[::1]", kTaken, Flrig("[::1]:12345")},
+        ArgumentCase{"FlrigEmptyValue", "--flrig=", kRefused, {}, "--flrig "},
+        ArgumentCase{"FlrigPortZero", "--flrig=shack:0", kRefused, {}, "--flrig=shack:0: "},
+        ArgumentCase{"FlrigNoHost", "--flrig=:12345", kRefused, {}, "--flrig="},
         ArgumentCase{"OtherOption", "--ident=10", kNotOurs, {}},
         ArgumentCase{"PeriodOption", "MT", kNotOurs, {}},
         ArgumentCase{"AlarmTime", "1945", kNotOurs, {}},
@@ -134,7 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{"SpeedForRigctld",
                         {"--rig=shack", "--rig-speed=9600"},
                         {"--rig-speed", "--rig-device"}},
-        CombinationCase{"SpeedAlone", {"--rig-speed=9600"}, {"--rig-speed", "--rig-device"}}),
+        CombinationCase{"SpeedAlone", {"--rig-speed=9600"}, {"--rig-speed", "--rig-device"}},
+        CombinationCase{"Flrig", {"--flrig"}, {}},
+        CombinationCase{"FlrigAndRigctld", {"--flrig", "--rig=shack"}, {"--rig ", "--flrig"}},
+        CombinationCase{"FlrigAndModel",
+                        {"--flrig=shack", "--rig-model=1", "--rig-device=/dev/null"},
+                        {"--flrig", "--rig-model"}},
+        CombinationCase{
+            "SpeedForFlrig", {"--flrig", "--rig-speed=9600"}, {"--rig-speed", "--rig-device"}}),
     RowName());
 
 TEST(RigOptionsTest, ALaterOptionReplacesAnEarlierOne) {
