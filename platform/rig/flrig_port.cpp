@@ -168,8 +168,12 @@ class FlrigPort final : public RigPort {
         if (owed_) {
             std::string late;
             const Exchange owed = Receive(deadline, late);
-            if (owed != Exchange::Answered) {
-                return owed == Exchange::Silent ? RigAnswer::Silent : RigAnswer::Failed;
+            if (owed == Exchange::Silent) {
+                return RigAnswer::Silent;
+            }
+            if (owed == Exchange::Failed) {
+                Drop();
+                return RigAnswer::Failed;
             }
         }
         const bool reused = fd_ >= 0 && used_;

@@ -18,8 +18,8 @@ struct RigMonitorShared;
 
 // Watches one rig from the moment it is made. The push-to-talk state is read every 100 ms, the
 // frequency and mode every second. A rig that does not answer (absent, stopped, slow, answering
-// garbage) makes the state Unknown and tells one line for standard error, once until it answers
-// again; the monitor keeps trying to reach it again every second.
+// garbage) makes the state Unknown and tells one line for standard error, once for each reason
+// until it answers again; the monitor keeps trying to reach it again every second.
 class RigMonitor {
   public:
     // `changed` is called on one of the monitor's threads after each change of the state, until
