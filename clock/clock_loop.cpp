@@ -31,6 +31,14 @@ struct ShownTexts {
     RigView Rig;
 };
 
+// One run of the loop: its context and what the screen shows.
+struct Loop {
+    ClockLoopContext& Context;
+    ShownTexts Shown;
+
+    bool HasRig() const { return static_cast<bool>(Context.LatestRig); }
+};
+
 bool ShowsOtherTexts(const ClockFaceTexts& shown, const ClockFaceTexts& texts) {
     return !shown.TimeText.Empty() && shown != texts;
 }
@@ -38,14 +46,14 @@ bool ShowsOtherTexts(const ClockFaceTexts& shown, const ClockFaceTexts& texts) {
 // Draws the timer's area when what the timer shows at `now` is not what the area shows, and says
 // whether it did. An idle timer on a clear area draws nothing at all, so the screen stays the
 // plain clock's.
-bool ShowIdentTimer(ShownTexts& shown, std::int64_t now) {
-    const IdentView view = ViewIdentTimer(Identification, now);
+bool ShowIdentTimer(Loop& loop, std::int64_t now) {
+    const IdentView view = ViewIdentTimer(loop.Context.Identification, now);
     const Text text = IdentText(view);
-    if (text == shown.Ident) {
+    if (text == loop.Shown.Ident) {
         return false;
     }
     DrawIdentTimer(*Profile, view);
-    shown.Ident = text;
+    loop.Shown.Ident = text;
     return true;
 }
 
@@ -70,8 +78,8 @@ void ClearFace(ShownTexts& shown) {
 }
 
 // The identification timer's phase, for the rules that follow the rig.
-CountPhase PhaseAt(std::int64_t now) {
-    switch (ViewIdentTimer(Identification, now).State) {
+CountPhase PhaseAt(const IdentTimer& timer, std::int64_t now) {
+    switch (ViewIdentTimer(timer, now).State) {
         case IdentState::Idle:
             break;
         case IdentState::Counting:
@@ -85,57 +93,59 @@ CountPhase PhaseAt(std::int64_t now) {
 // Lets the rig's transmissions start and stop the identification count. The rules count on the
 // timer's own clock, whole seconds of the system clock. An unknown state is no event: the rules
 // go on from the last state the rig told.
-void FollowRig(const platform::RigState& state, std::int64_t now) {
+void FollowRig(ClockLoopContext& context, const platform::RigState& state, std::int64_t now) {
     if (Options.IdentMinutes == 0) {
         return;
     }
+    Communication& transmissions = context.Transmissions;
+    IdentTimer& identification = context.Identification;
     TransmitEvent event{TransmitEventKind::TimePasses,
                         platform::MonotonicTime(std::chrono::seconds(now))};
     const bool transmitting = state.Link == platform::RigLink::Transmitting;
-    if (state.Link != platform::RigLink::Unknown && transmitting != Transmissions.Transmitting) {
+    if (state.Link != platform::RigLink::Unknown && transmitting != transmissions.Transmitting) {
         event.Kind = transmitting ? TransmitEventKind::TransmitOn : TransmitEventKind::TransmitOff;
     }
-    switch (FollowTransmissions(Transmissions, event, std::chrono::minutes(Options.IdentMinutes),
-                                PhaseAt(now))) {
+    switch (FollowTransmissions(transmissions, event, std::chrono::minutes(Options.IdentMinutes),
+                                PhaseAt(identification, now))) {
         case CountDecision::None:
             break;
         case CountDecision::StartCount:
-            StartIdentTimer(Identification, now);
+            StartIdentTimer(identification, now);
             break;
         case CountDecision::GoIdle:
-            StopIdentTimer(Identification);
+            StopIdentTimer(identification);
             break;
     }
 }
 
 // Looks at the rig, lets the timer follow it, and draws the rig's areas and the timer's when what
 // they show changed; says whether it drew.
-bool ShowRig(ShownTexts& shown) {
-    if (!RigGiven(Options.Rig)) {
+bool ShowRig(Loop& loop) {
+    if (!loop.HasRig()) {
         return false;
     }
-    const platform::RigState state = LatestRigState();
+    const platform::RigState state = loop.Context.LatestRig();
     const std::int64_t now = GetUtcSecond();
-    FollowRig(state, now);
+    FollowRig(loop.Context, state, now);
     const RigView view = ViewRig(state);
-    const bool rig_changed = view != shown.Rig;
+    const bool rig_changed = view != loop.Shown.Rig;
     if (rig_changed) {
         DrawRigView(*Profile, view);
-        shown.Rig = view;
+        loop.Shown.Rig = view;
     }
-    const bool timer_changed = ShowIdentTimer(shown, now);
+    const bool timer_changed = ShowIdentTimer(loop, now);
     return rig_changed || timer_changed;
 }
 
-void ShowRigNews(ShownTexts& shown) {
-    if (ShowRig(shown)) {
-        ShowFrame(shown);
+void ShowRigNews(Loop& loop) {
+    if (ShowRig(loop)) {
+        ShowFrame(loop.Shown);
     }
 }
 
 // The wait late in second 59 before the clear; with a rig, news of it is shown meanwhile.
-void WaitBeforeClear(ShownTexts& shown) {
-    if (!RigGiven(Options.Rig)) {
+void WaitBeforeClear(Loop& loop) {
+    if (!loop.HasRig()) {
         Delay(kClearDelayMs);
         return;
     }
@@ -143,7 +153,7 @@ void WaitBeforeClear(ShownTexts& shown) {
     for (platform::MonotonicTime now = platform::Time().Monotonic(); now < clear_at;
          now = platform::Time().Monotonic()) {
         platform::WaitForInput(clear_at - now);
-        ShowRigNews(shown);
+        ShowRigNews(loop);
     }
 }
 
@@ -167,7 +177,7 @@ ClockReading ReadLocalTime() {
 // The alarm first, then the timer's reminder when it is due, also when it fell due while the
 // alarm played or falls due within the pause that must follow the tune; and the alarm after the
 // reminder when its minute began while the reminder played (the pass began at `pass_reading`).
-void PlayDueMessages(const ClockReading& pass_reading, ShownTexts& shown) {
+void PlayDueMessages(const ClockReading& pass_reading, Loop& loop) {
     const bool alarm_played = AlarmDue;
     if (AlarmDue) {
         PlayAlarmTune();
@@ -175,11 +185,11 @@ void PlayDueMessages(const ClockReading& pass_reading, ShownTexts& shown) {
     }
     const std::int64_t reminder_at =
         GetUtcSecond() + (alarm_played ? kPauseBetweenMessagesSeconds : 0);
-    if (!TakeIdentReminder(Identification, reminder_at)) {
+    if (!TakeIdentReminder(loop.Context.Identification, reminder_at)) {
         return;
     }
-    if (ShowIdentTimer(shown, reminder_at)) {
-        ShowFrame(shown);
+    if (ShowIdentTimer(loop, reminder_at)) {
+        ShowFrame(loop.Shown);
     }
     if (alarm_played) {
         PauseBetweenMessages();
@@ -199,14 +209,14 @@ bool IsTimerKey(std::uint8_t code) {
 // local time. The timer's keys are taken and acted on at once, and so is news of the rig, which
 // draws only the areas it changes; true when another key waits: it ends the display, and is left
 // for EndClockDisplay.
-bool DisplayEndKeyWaits(const ClockReading& pass_reading, ShownTexts& shown) {
+bool DisplayEndKeyWaits(const ClockReading& pass_reading, Loop& loop) {
     for (;;) {
         if (!KeyPressed()) {
             // Woken within the pass's second: news of the rig.
             if (!SameSecond(pass_reading)) {
                 return false;
             }
-            ShowRigNews(shown);
+            ShowRigNews(loop);
             continue;
         }
         if (!IsTimerKey(WaitingKey())) {
@@ -215,27 +225,27 @@ bool DisplayEndKeyWaits(const ClockReading& pass_reading, ShownTexts& shown) {
         const std::uint8_t key = ReadKey();
         const std::int64_t now = GetUtcSecond();
         if (key == kStartKey) {
-            StartIdentTimer(Identification, now);
+            StartIdentTimer(loop.Context.Identification, now);
         } else {
-            StopIdentTimer(Identification);
+            StopIdentTimer(loop.Context.Identification);
         }
-        ShowIdentTimer(shown, now);
-        ShowFrame(shown);
+        ShowIdentTimer(loop, now);
+        ShowFrame(loop.Shown);
     }
 }
 
 }  // namespace
 
-void RunClockLoop() {
-    Identification = MakeIdentTimer(Options.IdentMinutes);
+ClockLoopContext LoopContextFor(const ClockOptions& options) {
+    return {MakeIdentTimer(options.IdentMinutes), Communication{}, {}};
+}
+
+void RunClockLoop(ClockLoopContext& context) {
     if (Options.IdentMinutes != 0) {
         platform::SetClickKeys(kStartKey, kStopKey);
     }
-    Transmissions = Communication{};
-    if (RigGiven(Options.Rig)) {
-        StartRigWatch(Options.Rig);
-    }
-    ShownTexts shown;
+    Loop loop{context, {}};
+    ShownTexts& shown = loop.Shown;
     // The first pass comes before any wait, so the banner and the first face are shown together
     // as the first picture. After it, KeyPressed sleeps until just past the next whole second
     // when no key waits, so each pass reads a new second and the loop costs no CPU in between.
@@ -255,17 +265,16 @@ void RunClockLoop() {
         DrawClockFace(*Profile, texts.TimeText, texts.WeekdayText, texts.DateText);
         shown.Face = texts;
         if (!first_pass) {
-            ShowRig(shown);
+            ShowRig(loop);
         }
         first_pass = false;
-        ShowIdentTimer(shown, GetUtcSecond());
+        ShowIdentTimer(loop, GetUtcSecond());
         ShowFrame(shown);
-        PlayDueMessages(local_reading, shown);
+        PlayDueMessages(local_reading, loop);
         if (Reading.Second == kLastSecond) {
-            WaitBeforeClear(shown);
+            WaitBeforeClear(loop);
             ClearFace(shown);
-            ShowIdentTimer(shown, GetUtcSecond());
+            ShowIdentTimer(loop, GetUtcSecond());
         }
-    } while (!DisplayEndKeyWaits(local_reading, shown));
-    StopRigWatch();
+    } while (!DisplayEndKeyWaits(local_reading, loop));
 }

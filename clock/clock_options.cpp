@@ -50,6 +50,10 @@ std::string StoreRigctld(const OptionValue& value, ClockOptions& options) {
     return ReadRigctldAddress(value.Typed, options.Rig);
 }
 
+std::string StoreFlrig(const OptionValue& value, ClockOptions& options) {
+    return ReadFlrigAddress(value.Typed, options.Rig);
+}
+
 std::string StoreRigModel(const OptionValue& value, ClockOptions& options) {
     options.Rig.Model = value.Number;
     return {};
@@ -100,6 +104,13 @@ constexpr std::array kOptionTable = {
                         "it does not answer; with --ident, its transmissions also start the "
                         "count, and as many quiet minutes end it",
                 .Store = StoreRigctld},
+    ClockOption{.Name = "--flrig",
+                .Kind = Kind::OptionalText,
+                .ValueName = "HOST[:PORT]",
+                .DefaultText = "localhost",
+                .Help = "the same for the rig that flrig serves there (this machine and port "
+                        "12345 when not given)",
+                .Store = StoreFlrig},
     ClockOption{.Name = "--rig-model",
                 .Kind = Kind::Number,
                 .ValueName = "N",
@@ -269,6 +280,8 @@ std::string ReadOption(const ClockOption& option, std::string_view raw,
                 return name + " needs a value, as " + form;
             }
             return option.Store({*value, 0}, options);
+        case Kind::OptionalText:
+            return option.Store({value.value_or(option.DefaultText), 0}, options);
         case Kind::PeriodWord:
         case Kind::AlarmTime:
             break;
@@ -401,6 +414,7 @@ std::string OptionForm(const ClockOption& option) {
     const std::string name(option.Name);
     switch (option.Kind) {
         case Kind::OptionalNumber:
+        case Kind::OptionalText:
             return name + "[=" + std::string(option.ValueName) + "]";
         case Kind::Number:
         case Kind::AnyText:

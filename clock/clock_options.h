@@ -39,6 +39,7 @@ enum class OptionValueKind {
     OptionalNumber,  // "--ident" or "--ident=N": a whole number within the bounds, or the default
     Number,          // "--rig-model=N": a whole number within the bounds
     AnyText,         // "--rig-device=PATH": any text that is not empty, as typed
+    OptionalText,    // "--flrig" or "--flrig=HOST": the text as typed, or the default text
 };
 
 // What an option asks of the program instead of the clock.
@@ -56,7 +57,8 @@ struct ClockOption {
     std::string_view ValueName = {};  // "N", "PATH"; empty when it takes no value
     int Fewest = 0;                   // a number's bounds, both taken
     int Most = 0;
-    int Default = 0;             // an optional number given without its value
+    int Default = 0;                    // an optional number given without its value
+    std::string_view DefaultText = {};  // an optional text given without its value
     std::string_view Unit = {};  // what a number counts ("minutes"); empty for a plain number
     std::string_view Help = {};  // one paragraph; --help wraps it
     // Keeps a value that the kind and bounds let through: an empty text, or why it is refused,

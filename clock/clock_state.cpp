@@ -4,7 +4,5 @@ StationRecord Station;
 ClockOptions Options;
 ClockReading Reading;
 bool AlarmDue = false;
-IdentTimer Identification;
-Communication Transmissions;
 const DisplayProfile* Profile = nullptr;
 std::uint16_t SavedTextMode = 3;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kRigName = "--rig";
+constexpr std::string_view kFlrigName = "--flrig";
 constexpr std::string_view kModelName = "--rig-model";
 constexpr std::string_view kDeviceName = "--rig-device";
 constexpr std::string_view kSpeedName = "--rig-speed";
@@ -39,13 +41,15 @@ std::string Typed(std::string_view name, std::string_view value) {
     return std::string(name) + "=" + std::string(value);
 }
 
-}  // namespace
-
-// HOST, HOST:PORT, [IPV6]:PORT, [IPV6] or a bare IPv6 address, as Hamlib's network address.
-std::string ReadRigctldAddress(std::string_view value, RigOptions& options) {
-    const std::string where = Typed(kRigName, value) + ": ";
+// HOST, HOST:PORT, [IPV6]:PORT, [IPV6] or a bare IPv6 address, as "host:port" or "[ipv6]:port",
+// into `address_read`; `default_port` when none is given.
+std::string ReadHostAddress(std::string_view name, std::string_view value, int default_port,
+                            std::string& address_read) {
+    const std::string where = Typed(name, value) + ": ";
+    const std::string port_text = std::to_string(default_port);
     if (value.empty()) {
-        return "--rig needs a host, as --rig=127.0.0.1 or --rig=127.0.0.1:4532";
+        return std::string(name) + " needs a host, as " + std::string(name) + "=127.0.0.1 or " +
+               std::string(name) + "=127.0.0.1:" + port_text;
     }
     std::string_view host = value;
     std::string_view port;
@@ -55,7 +59,7 @@ std::string ReadRigctldAddress(std::string_view value, RigOptions& options) {
         const std::string_view after =
             close == std::string_view::npos ? std::string_view() : value.substr(close + 1);
         if (close == std::string_view::npos || (!after.empty() && after.front() != ':')) {
-            return where + "an IPv6 address is written in brackets, as [::1]:4532";
+            return where + "an IPv6 address is written in brackets, as [::1]:" + port_text;
         }
         host = value.substr(1, close - 1);
         port = after.empty() ? std::string_view() : after.substr(1);
@@ -71,12 +75,12 @@ std::string ReadRigctldAddress(std::string_view value, RigOptions& options) {
             return where + "no port after the colon";
         }
     } else if (value.find(':') != std::string_view::npos) {
-        ipv6 = true;  // a bare IPv6 address, on rigctld's own port
+        ipv6 = true;  // a bare IPv6 address, on the default port
     }
     if (host.empty()) {
         return where + "no host before the port";
     }
-    std::optional<int> port_number = kDefaultRigctldPort;
+    std::optional<int> port_number = default_port;
     if (!port.empty()) {
         port_number = WholeNumber(port, kLastPort);
     }
@@ -87,8 +91,18 @@ std::string ReadRigctldAddress(std::string_view value, RigOptions& options) {
     address += host;
     address += ipv6 ? "]:" : ":";
     address += std::to_string(*port_number);
-    options.RigctldAddress = address;
+    address_read = address;
     return {};
+}
+
+}  // namespace
+
+std::string ReadRigctldAddress(std::string_view value, RigOptions& options) {
+    return ReadHostAddress(kRigName, value, kDefaultRigctldPort, options.RigctldAddress);
+}
+
+std::string ReadFlrigAddress(std::string_view value, RigOptions& options) {
+    return ReadHostAddress(kFlrigName, value, kDefaultFlrigPort, options.FlrigAddress);
 }
 
 std::string ReadRigSpeed(std::string_view value, RigOptions& options) {
@@ -106,13 +120,22 @@ std::string ReadRigSpeed(std::string_view value, RigOptions& options) {
 }
 
 std::string CheckRigOptions(const RigOptions& options) {
-    const bool rigctld = !options.RigctldAddress.empty();
     const bool model = options.Model != 0;
     const bool device = !options.Device.empty();
-    if (rigctld && (model || device)) {
-        return std::string("--rig and ") + std::string(model ? kModelName : kDeviceName) +
-               " name two ways to the rig: give --rig for rigctld, or --rig-model with "
-               "--rig-device";
+    std::vector<std::string_view> ways;
+    if (!options.RigctldAddress.empty()) {
+        ways.push_back(kRigName);
+    }
+    if (!options.FlrigAddress.empty()) {
+        ways.push_back(kFlrigName);
+    }
+    if (model || device) {
+        ways.push_back(model ? kModelName : kDeviceName);
+    }
+    if (ways.size() > 1) {
+        return std::string(ways[0]) + " and " + std::string(ways[1]) +
+               " name two ways to the rig: give one of --rig for rigctld, --flrig for flrig, or "
+               "--rig-model with --rig-device";
     }
     if (model && !device) {
         return "--rig-model needs --rig-device, the rig's control port";

@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "platform/console/console.h"
+#include "platform/rig/flrig_port.h"
+#include "platform/rig/hamlib_port.h"
+#include "platform/rig/rig_answers.h"
 
 namespace {
 
 constexpr std::int64_t kHzPerMHz = 1'000'000;
 constexpr std::int64_t kHzPerKHz = 1'000;
 constexpr std::int64_t kThreeDigits = 100;
-
-std::unique_ptr<platform::RigMonitor> watched_rig;
 
 // Megahertz to the kilohertz, as rigs show it: "14.074 MHz", "7.030 MHz".
 Text FrequencyText(std::int64_t hertz) {
@@ -22,13 +23,6 @@ Text FrequencyText(std::int64_t hertz) {
     return IntegerToText(hertz / kHzPerMHz) + "." + digits + " MHz";
 }
 
-platform::RigConnection ConnectionOf(const RigOptions& options) {
-    if (!options.RigctldAddress.empty()) {
-        return {platform::kRigctldModel, options.RigctldAddress, 0};
-    }
-    return {options.Model, options.Device, options.SpeedBaud};
-}
-
 }  // namespace
 
 RigView ViewRig(const platform::RigState& state) {
@@ -38,9 +32,12 @@ RigView ViewRig(const platform::RigState& state) {
         case platform::RigLink::Receiving:
             break;
         case platform::RigLink::Transmitting:
+            // What no receiver tunes, or no mode is called, is left out: cut to its area it
+            // would show another number or name.
             return {RigMark::OnTheAir,
-                    state.FrequencyHz > 0 ? FrequencyText(state.FrequencyHz) : "",
-                    Text(state.Mode)};
+                    platform::FrequencyTunable(state.FrequencyHz) ? FrequencyText(state.FrequencyHz)
+                                                                  : "",
+                    Text(platform::ModeName(state.Mode))};
     }
     return {};
 }
@@ -68,18 +65,23 @@ Text RigViewText(const RigView& view) {
 }
 
 bool RigGiven(const RigOptions& options) {
-    return !options.RigctldAddress.empty() || options.Model != 0;
+    return !options.RigctldAddress.empty() || !options.FlrigAddress.empty() || options.Model != 0;
 }
 
-void StartRigWatch(const RigOptions& options) {
-    watched_rig = std::make_unique<platform::RigMonitor>(
-        ConnectionOf(options), platform::WakeWaitForInput, platform::WriteErrorLine);
+platform::RigSource RigSourceOf(const RigOptions& options) {
+    if (!options.RigctldAddress.empty()) {
+        return platform::RigctldSource(options.RigctldAddress);
+    }
+    if (!options.FlrigAddress.empty()) {
+        return platform::FlrigSource(options.FlrigAddress);
+    }
+    return platform::HamlibRigSource(options.Model, options.Device, options.SpeedBaud);
 }
 
-void StopRigWatch() {
-    watched_rig.reset();
-}
-
-platform::RigState LatestRigState() {
-    return watched_rig ? watched_rig->Latest() : platform::RigState{};
+std::unique_ptr<platform::RigMonitor> WatchRig(const RigOptions& options) {
+    if (!RigGiven(options)) {
+        return nullptr;
+    }
+    return std::make_unique<platform::RigMonitor>(RigSourceOf(options), platform::WakeWaitForInput,
+                                                  platform::WriteErrorLine);
 }

@@ -5,6 +5,7 @@
 // the plain clock's. Also the rig the options name, watched for the clock loop.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/bounded_text.h"
@@ -15,8 +16,12 @@ enum class RigMark { None, OnTheAir, Unknown };
 
 struct RigView {
     RigMark Mark = RigMark::None;
-    Text Frequency;  // "14.074 MHz" while transmitting on a known frequency; empty otherwise
-    Text Mode;       // Hamlib's name of the mode while transmitting in a known one; empty otherwise
+    // "14.074 MHz" while transmitting on a frequency a receiver tunes (at most "300000.000 MHz");
+    // empty otherwise.
+    Text Frequency;
+    // The mode's name while transmitting in a known one (at most eight characters); empty
+    // otherwise.
+    Text Mode;
 
     bool operator==(const RigView&) const = default;
 };
@@ -32,9 +37,9 @@ Text RigViewText(const RigView& view);
 // Whether the options name a rig.
 bool RigGiven(const RigOptions& options);
 
-// Starts watching the rig the options name; each change of its state wakes the clock's wait.
-void StartRigWatch(const RigOptions& options);
-// Stops watching, at once, whatever the rig is doing.
-void StopRigWatch();
-// The latest state of the rig watched; Unknown when none is.
-platform::RigState LatestRigState();
+// The one way to the rig that the options name, which RigGiven says they do.
+platform::RigSource RigSourceOf(const RigOptions& options);
+
+// Watches the rig the options name, if they name one; each change of its state wakes the clock's
+// wait. Destroying the monitor stops watching at once, whatever the rig is doing.
+std::unique_ptr<platform::RigMonitor> WatchRig(const RigOptions& options);

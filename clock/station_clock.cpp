@@ -1,11 +1,15 @@
 #include "clock/station_clock.h"
 
+#include <memory>
+#include <string>
+
 #include "base/scan_codes.h"
 #include "clock/clock_face.h"
 #include "clock/clock_loop.h"
 #include "clock/clock_options.h"
 #include "clock/clock_state.h"
 #include "clock/graphics_startup.h"
+#include "clock/rig_view.h"
 #include "lib/stnutil/station_file.h"
 #include "lib/stnutil/text_routines.h"
 #include "platform/console/console.h"
@@ -52,7 +56,13 @@ void RunStationClock(const DisplayProfile& profile) {
     ReadClockOptions();
     StartGraphics(*Profile);
     DrawBanner(*Profile, Station);
-    RunClockLoop();
+    ClockLoopContext context = LoopContextFor(Options);
+    std::unique_ptr<platform::RigMonitor> rig = WatchRig(Options.Rig);
+    if (rig) {
+        context.LatestRig = [&rig] { return rig->Latest(); };
+    }
+    RunClockLoop(context);
+    rig.reset();
     EndClockDisplay();
     ExitProgram(0);
 }

@@ -36,13 +36,6 @@ constexpr auto kCallBound = 3s;
 // before it starts another.
 constexpr int kMaxStuckThreads = 2;
 
-std::string RigName(const RigConnection& connection) {
-    if (connection.Model == kRigctldModel) {
-        return connection.Address;
-    }
-    return "model " + std::to_string(connection.Model) + " on " + connection.Address;
-}
-
 void* RunThread(void* run) {
     const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(run));
     (*owned)();
@@ -75,9 +68,8 @@ bool StartDetachedThread(std::function<void()> run) {
 // What the monitor, its supervisor and its workers share. It lives as long as the last of them,
 // so a thread left inside a stuck call may come back long after the monitor is gone.
 struct RigMonitorShared {
-    RigMonitorShared(RigConnection rig, std::function<void()> changed,
-                     void (*tell)(std::string_view))
-        : Connection(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
+    RigMonitorShared(RigSource rig, std::function<void()> changed, void (*tell)(std::string_view))
+        : Source(std::move(rig)), Tell(tell), Changed(std::move(changed)) {}
 
     // Under Mutex: publishes `state` when it differs from the one before, and says whether it
     // did. The published state's own lock is taken only then, so a reader that finds it taken
@@ -99,10 +91,17 @@ struct RigMonitorShared {
         }
     }
 
-    // True the first time after the rig last answered.
-    bool FirstLoss() { return !std::exchange(LossReported, true); }
+    // True when `line` is not the one told since the rig last answered: each reason it cannot be
+    // reached is told once.
+    bool NewLoss(const std::string& line) {
+        if (ToldLoss == line) {
+            return false;
+        }
+        ToldLoss = line;
+        return true;
+    }
 
-    const RigConnection Connection;
+    const RigSource Source;
     // A plain function, so it may still be called once the monitor is gone.
     void (*const Tell)(std::string_view);
 
@@ -126,14 +125,14 @@ struct RigMonitorShared {
     // When the working thread's call under way becomes stuck.
     std::optional<Clock::time_point> CallDeadline;
     int StuckThreads = 0;
-    bool LossReported = false;
+    std::string ToldLoss;  // empty after an answer
     bool CannotTellReported = false;
 };
 
 namespace {
 
-std::string LossLine(const RigConnection& connection) {
-    return "Rig: no answer from " + RigName(connection) + "; retrying";
+std::string LossLine(const RigSource& source) {
+    return "Rig: no answer from " + source.Name + "; retrying";
 }
 
 // How a link ended.
@@ -153,9 +152,10 @@ class Worker {
     void Run() {
         std::unique_ptr<RigPort> port;
         for (;;) {
+            std::string problem;
             const std::optional<RigAnswer> opened = Call(kOpenBound, [&] {
-                port = MakeHamlibPort(shared_->Connection);
-                return port->Open();
+                port = shared_->Source.MakePort();
+                return port->Open(problem);
             });
             if (!opened) {
                 break;
@@ -164,7 +164,8 @@ class Worker {
             if (*opened == RigAnswer::Answered) {
                 end = Follow(*port);
             } else {
-                Lost();
+                Lost(problem.empty() ? LossLine(shared_->Source)
+                                     : "Rig: " + problem + "; retrying");
             }
             if (end == LinkEnd::ThreadEnds || !Close(port) ||
                 (end == LinkEnd::Failed && !Pause(kRetryPause))) {
@@ -226,7 +227,7 @@ class Worker {
             if (!CurrentLocked()) {
                 return;
             }
-            shared_->LossReported = false;
+            shared_->ToldLoss.clear();
             changed = shared_->Store(state);
         }
         if (changed) {
@@ -234,7 +235,9 @@ class Worker {
         }
     }
 
-    void Lost() {
+    void Lost() { Lost(LossLine(shared_->Source)); }
+
+    void Lost(const std::string& line) {
         bool changed = false;
         bool first = false;
         {
@@ -243,13 +246,13 @@ class Worker {
                 return;
             }
             changed = shared_->Store(RigState{});
-            first = shared_->FirstLoss();
+            first = shared_->NewLoss(line);
         }
         if (changed) {
             shared_->TellChanged();
         }
         if (first) {
-            shared_->Tell(LossLine(shared_->Connection));
+            shared_->Tell(line);
         }
     }
 
@@ -260,8 +263,7 @@ class Worker {
             first = !std::exchange(shared_->CannotTellReported, true);
         }
         if (first) {
-            shared_->Tell("Rig: " + RigName(shared_->Connection) +
-                          " does not tell whether it transmits");
+            shared_->Tell("Rig: " + shared_->Source.Name + " does not tell whether it transmits");
         }
     }
 
@@ -311,10 +313,9 @@ class Worker {
         bool fell_silent = false;
         for (int pass_number = 0;; ++pass_number) {
             Pass pass;
-            bool transmitting = false;
+            RigLink link = RigLink::Unknown;
             const bool could_tell = transmit_readable;
-            if (!ReadOne(transmit_readable, pass,
-                         [&] { return port.ReadTransmitting(transmitting); })) {
+            if (!ReadOne(transmit_readable, pass, [&] { return port.ReadTransmitting(link); })) {
                 return LinkEnd::ThreadEnds;
             }
             if (could_tell && !transmit_readable) {
@@ -337,9 +338,7 @@ class Worker {
                 fell_silent = true;
                 Lost();
             } else if (pass.Answered) {
-                state.Link = !transmit_readable ? RigLink::Unknown
-                             : transmitting     ? RigLink::Transmitting
-                                                : RigLink::Receiving;
+                state.Link = transmit_readable ? link : RigLink::Unknown;
                 if (!frequency_readable) {
                     state.FrequencyHz = 0;
                 }
@@ -376,13 +375,14 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
             shared->Working = false;
             ++shared->StuckThreads;
             const bool changed = shared->Store(RigState{});
-            const bool first = shared->FirstLoss();
+            const std::string line = LossLine(shared->Source);
+            const bool first = shared->NewLoss(line);
             lock.unlock();
             if (changed) {
                 shared->TellChanged();
             }
             if (first) {
-                shared->Tell(LossLine(shared->Connection));
+                shared->Tell(line);
             }
             lock.lock();
             continue;
@@ -396,12 +396,11 @@ void Supervise(const std::shared_ptr<RigMonitorShared>& shared) {
 
 }  // namespace
 
-RigMonitor::RigMonitor(RigConnection connection, std::function<void()> changed,
+RigMonitor::RigMonitor(RigSource source, std::function<void()> changed,
                        void (*tell)(std::string_view))
-    : shared_(std::make_shared<RigMonitorShared>(std::move(connection), std::move(changed), tell)) {
+    : shared_(std::make_shared<RigMonitorShared>(std::move(source), std::move(changed), tell)) {
     if (!StartDetachedThread([shared = shared_] { Supervise(shared); })) {
-        shared_->Tell("Rig: cannot watch " + RigName(shared_->Connection) +
-                      ": no thread could be started");
+        shared_->Tell("Rig: cannot watch " + shared_->Source.Name + ": no thread could be started");
     }
 }
 

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock/clock_face.h"
+#include "clock/clock_loop.h"
 #include "clock/clock_state.h"
 #include "clock/display_profile.h"
 #include "clock/graphics_startup.h"
@@ -148,6 +151,13 @@ class ClockLoopFixture : public ::testing::Test {
     void TearDown() override {
         platform::testing::ResetGraphics();
         platform::testing::StopTestConsole();
+    }
+
+    // Runs the clock loop with the options' timer and, when given, a rig.
+    void RunLoop(std::function<platform::RigState()> latest_rig = {}) {
+        ClockLoopContext context = LoopContextFor(Options);
+        context.LatestRig = std::move(latest_rig);
+        RunClockLoop(context);
     }
 
     platform::FakeTimeSource clock_;

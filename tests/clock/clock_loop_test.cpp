@@ -51,7 +51,7 @@ class ClockLoopTest : public ClockLoopFixture {
 
 TEST_F(ClockLoopTest, NewMinuteIsDrawnOnTheFaceClearedInSecond59) {
     platform::testing::QueueKeysAfter(2s, "x");
-    RunClockLoop();
+    RunLoop();
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing("12:01", "Tuesday", "May 7, 1991"));
     // The loop left the key for EndClockDisplay.
@@ -61,7 +61,7 @@ TEST_F(ClockLoopTest, NewMinuteIsDrawnOnTheFaceClearedInSecond59) {
 TEST_F(ClockLoopTest, ClearComesLateInSecond59) {
     // The key arrives during the wait before the clear; the clear still comes, after 900 ms.
     platform::testing::QueueKeysAfter(800ms, "x");
-    RunClockLoop();
+    RunLoop();
     EXPECT_GE(clock_.Elapsed(), 500ms + 900ms);
     EXPECT_LT(clock_.Elapsed(), 1500ms);
     const auto shown = Snapshot();
@@ -74,7 +74,7 @@ TEST_F(ClockLoopTest, AlarmMinutePlaysTheTuneOnceAndKeysWaitForIt) {
     Options.AlarmMinute = 1;
     // Pressed during the tune; the loop ends on it only afterwards.
     platform::testing::QueueKeysAfter(3s, "x");
-    RunClockLoop();
+    RunLoop();
     EXPECT_EQ(SoundCount(), 34);
     EXPECT_GT(clock_.Elapsed(), 1500ms + 20825ms);
     EXPECT_LT(clock_.Elapsed(), 1500ms + 22s);
@@ -85,7 +85,7 @@ TEST_F(ClockLoopTest, AlarmDoesNotSoundAgainLaterInItsMinute) {
     Options.AlarmHour = 12;
     Options.AlarmMinute = 1;
     platform::testing::QueueKeysAfter(50s, "x");
-    RunClockLoop();
+    RunLoop();
     EXPECT_EQ(SoundCount(), 34);
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing("12:01", "Tuesday", "May 7, 1991"));
@@ -95,7 +95,7 @@ TEST_F(ClockLoopTest, NoAlarmArgumentMeansNoAlarmAtMidnight) {
     clock_.SetLocal({1991, 5, 7, 2, 23, 59, 58, 0});
     Options = ClockOptions{};
     platform::testing::QueueKeysAfter(5s, "x");
-    RunClockLoop();
+    RunLoop();
     EXPECT_EQ(SoundCount(), 0);
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing("12:00 am", "Wednesday", "May 8, 1991"));
@@ -150,7 +150,7 @@ TEST_P(ClockStepTest, FaceAfterAStepShowsOnlyTheNewTime) {
     SteppedTime stepped(clock_, 3s, step.To);
     platform::SetTimeSource(&stepped);
     platform::testing::QueueKeysAfter(6s, "x");
-    RunClockLoop();
+    RunLoop();
     platform::SetTimeSource(&clock_);
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing(step.Time, step.Weekday, step.Date));
@@ -189,7 +189,7 @@ TEST_P(EndClockDisplayTest, ConsumesTheKeyAndGivesBackTheTextScreen) {
     SetTextAttribute(0x1E);
     WriteText("left over");
     platform::testing::QueueKeys(GetParam().Keys);
-    RunClockLoop();
+    RunLoop();
     EndClockDisplay();
 
     // Graphics is closed and the text screen of the start is back, cleared in grey on black.
@@ -222,7 +222,7 @@ TEST_F(ClockLoopDeathTest, CtrlBreakEndsWithExitCode255) {
     EXPECT_EXIT(
         {
             platform::testing::QueueBreak();
-            RunClockLoop();
+            RunLoop();
             EndClockDisplay();
         },
         ::testing::ExitedWithCode(255), "");

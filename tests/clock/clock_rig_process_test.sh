@@ -32,14 +32,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:fas
 
 # Bad rig options: one line naming the option on the standard error, exit code 2, nothing drawn.
 for bad in --rig=127.0.0.1:0 --rig-model=1 "--rig=localhost --rig-model=1 --rig-device=/dev/null" \
-    "--rig-model=999999 --rig-device=/dev/null"; do
+    "--rig-model=999999 --rig-device=/dev/null" "--flrig --rig=localhost" --flrig=:12345; do
     status=0
     # shellcheck disable=SC2086 # each row is several arguments
     (cd "$work" && SDL_VIDEODRIVER=dummy STN_SCREENSHOT="$work/bad.png" "$bin/stnclock-vga" MT $bad \
         </dev/null >"$work/bad.out" 2>"$work/bad.err") || status=$?
     [[ $status -eq 2 ]] || fail "$bad ended with $status, not 2"
     [[ ! -s "$work/bad.out" && ! -e "$work/bad.png" ]] || fail "$bad drew: $(cat "$work/bad.out")"
-    if [[ "$(wc -l <"$work/bad.err")" -ne 1 ]] || ! grep -q -- '--rig' "$work/bad.err"; then
+    if [[ "$(wc -l <"$work/bad.err")" -ne 1 ]] || ! grep -q -- '--\(fl\)\?rig' "$work/bad.err"; then
         fail "$bad said: $(cat "$work/bad.err")"
     fi
 done

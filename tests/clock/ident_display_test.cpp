@@ -217,7 +217,7 @@ TEST_P(IdentLoopTest, DrawsAndSoundsWhatTheTimerSays) {
     for (const TimedKeys& keys : row.Keys) {
         platform::testing::QueueKeysAfter(keys.At, keys.Codes);
     }
-    RunClockLoop();
+    RunLoop();
     const std::string last_keys = row.Keys.back().Codes;
     EXPECT_EQ(ReadKey(), static_cast<std::uint8_t>(last_keys.back())) << "the key that ended it";
     EXPECT_EQ(HeardMorse(speaker_->Calls()), row.Heard);
@@ -331,21 +331,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IdentLoopTest, CtrlBreakEndsTheLoopAsWithoutTheTimer) {
     Options.IdentMinutes = 10;
     platform::testing::QueueBreak();
-    RunClockLoop();
+    RunLoop();
     ASSERT_TRUE(KeyPressed());
     EXPECT_EQ(WaitingKey(), 3);
 }
 
 TEST_F(IdentLoopTest, ClicksGiveTheTimerKeysOnlyWithTheTimer) {
     platform::testing::QueueKeysAfter(1s, "x");
-    RunClockLoop();
+    RunLoop();
     ReadKey();
     platform::PushClick(platform::PointerButton::Primary);
     EXPECT_FALSE(KeyPressed()) << "a click without the timer";
 
     Options.IdentMinutes = 10;
     platform::testing::QueueKeysAfter(1s, "x");
-    RunClockLoop();
+    RunLoop();
     ReadKey();
     platform::PushClick(platform::PointerButton::Primary);
     platform::PushClick(platform::PointerButton::Secondary);

@@ -28,9 +28,18 @@ bool Overlap(const PixelBox& one, const PixelBox& other) {
            other.Top <= one.Bottom;
 }
 
-// The widest texts the rig's areas show: the longest frequency a rig on the 10 GHz band gives,
-// and one of Hamlib's longest mode names.
-const RigView kWidestOnAir{RigMark::OnTheAir, "10368.100 MHz", "ECSSUSB"};
+// The widest texts the rig's areas can show: the longest frequencies shown, in each digit, and
+// the longest mode names, in the widest characters.
+std::vector<RigView> WidestOnAir() {
+    std::vector<RigView> views;
+    const char* const modes[] = {"WWWWWWWW", "MMMMMMMM", "mmmmmmmm", "@@@@@@@@", "%%%%%%%%"};
+    for (std::int64_t digit = 0; digit <= 9; ++digit) {
+        const std::int64_t hertz = 200'000'000'000 + digit * 11'111'111'111;
+        views.push_back(ViewRig({RigLink::Transmitting, hertz,
+                                 modes[static_cast<std::size_t>(digit) % std::size(modes)]}));
+    }
+    return views;
+}
 
 class RigPlaceTest : public ClockDisplayTest {
   protected:
@@ -85,8 +94,11 @@ TEST_P(RigPlaceTest, WidestTextsFitTheirAreasInTheirColours) {
         RigView View;
         std::uint16_t Colour;
     };
-    for (const Look& look : {Look{kWidestOnAir, profile().OnAirColour},
-                             Look{{RigMark::Unknown, "", ""}, profile().RigMark.Colour}}) {
+    std::vector<Look> looks{{{RigMark::Unknown, "", ""}, profile().RigMark.Colour}};
+    for (const RigView& view : WidestOnAir()) {
+        looks.push_back({view, profile().OnAirColour});
+    }
+    for (const Look& look : looks) {
         const std::string what = RigViewText(look.View).ToString();
         DrawRigView(profile(), look.View);
         const PixelBox mark = AnyInk(mark_area);
@@ -127,19 +139,33 @@ TEST_P(RigViewTest, ShowsTheMarkWithFrequencyAndModeOnlyWhileTransmitting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RigViewTest,
-    ::testing::Values(ViewCase{"Receiving", {RigLink::Receiving, 14074000, "USB"}, ""},
-                      ViewCase{"Unknown", {RigLink::Unknown, 0, ""}, "RIG ?"},
-                      ViewCase{"OnTwentyMetres",
-                               {RigLink::Transmitting, 14074000, "USB"},
-                               "ON THE AIR 14.074 MHz USB"},
-                      ViewCase{"KilohertzWithLeadingZeros",
-                               {RigLink::Transmitting, 7005900, "CW"},
-                               "ON THE AIR 7.005 MHz CW"},
-                      ViewCase{"WholeMegahertz",
-                               {RigLink::Transmitting, 145000000, "FM"},
-                               "ON THE AIR 145.000 MHz FM"},
-                      ViewCase{
-                          "FrequencyAndModeUnknown", {RigLink::Transmitting, 0, ""}, "ON THE AIR"}),
+    ::testing::Values(
+        ViewCase{"Receiving", {RigLink::Receiving, 14074000, "USB"}, ""},
+        ViewCase{"Unknown", {RigLink::Unknown, 0, ""}, "RIG ?"},
+        ViewCase{"OnTwentyMetres",
+                 {RigLink::Transmitting, 14074000, "USB"},
+                 "ON THE AIR 14.074 MHz USB"},
+        ViewCase{"KilohertzWithLeadingZeros",
+                 {RigLink::Transmitting, 7005900, "CW"},
+                 "ON THE AIR 7.005 MHz CW"},
+        ViewCase{"WholeMegahertz",
+                 {RigLink::Transmitting, 145000000, "FM"},
+                 "ON THE AIR 145.000 MHz FM"},
+        ViewCase{"FrequencyAndModeUnknown", {RigLink::Transmitting, 0, ""}, "ON THE AIR"},
+        ViewCase{"HighestFrequencyShown",
+                 {RigLink::Transmitting, 300'000'000'000, "USB"},
+                 "ON THE AIR 300000.000 MHz USB"},
+        // Numbers and names that cut to their areas would show something else.
+        ViewCase{"NoReceiverTunesIt",
+                 {RigLink::Transmitting, 123'456'789'012'345, "USB"},
+                 "ON THE AIR USB"},
+        ViewCase{"NegativeFrequency", {RigLink::Transmitting, -7'074'000, "LSB"}, "ON THE AIR LSB"},
+        ViewCase{"ModeOfThousandsOfCharacters",
+                 {RigLink::Transmitting, 7'074'000, std::string(5000, 'U')},
+                 "ON THE AIR 7.074 MHz"},
+        ViewCase{"ModeWithControlCharacters",
+                 {RigLink::Transmitting, 7'074'000, "U\x1b[2J"},
+                 "ON THE AIR 7.074 MHz"}),
     RowName());
 
 // ---- The rig options among the clock's others ----

@@ -29,6 +29,7 @@ TEST_P(RigArgumentTest, IsTakenOrRefusedByName) {
     EXPECT_EQ(options.Rig.Model, row.Expected.Model);
     EXPECT_EQ(options.Rig.Device, row.Expected.Device);
     EXPECT_EQ(options.Rig.SpeedBaud, row.Expected.SpeedBaud);
+    EXPECT_EQ(options.Rig.FlrigAddress, row.Expected.FlrigAddress);
     if (*row.MessageStart == '\0') {
         EXPECT_EQ(message, "");
     } else {
@@ -37,7 +38,11 @@ TEST_P(RigArgumentTest, IsTakenOrRefusedByName) {
 }
 
 RigOptions Rigctld(const char* address) {
-    return RigOptions{address, 0, "", 0};
+    return RigOptions{address, 0, "", 0, ""};
+}
+
+RigOptions Flrig(const char* address) {
+    return RigOptions{"", 0, "", 0, address};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,10 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"BracketedIpv6", "--rig=[::1]", Rigctld("[::1]:4532")},
         ArgumentCase{"BareIpv6", "--rig=fe80::1", Rigctld("[fe80::1]:4532")},
         ArgumentCase{"NameInAnyCaseValueAsTyped", "--RIG=Shack-PC", Rigctld("Shack-PC:4532")},
-        ArgumentCase{"Model", "--rig-model=1020", RigOptions{"", 1020, "", 0}},
-        ArgumentCase{"Device", "--Rig-Device=/dev/ttyUSB0", RigOptions{"", 0, "/dev/ttyUSB0", 0}},
-        ArgumentCase{"Speed", "--rig-speed=9600", RigOptions{"", 0, "", 9600}},
-        ArgumentCase{"HighestSpeed", "--rig-speed=500000", RigOptions{"", 0, "", 500000}},
+        ArgumentCase{"Model", "--rig-model=1020", RigOptions{"", 1020, "", 0, ""}},
+        ArgumentCase{"Device", "--Rig-Device=/dev/ttyUSB0",
+                     RigOptions{"", 0, "/dev/ttyUSB0", 0, ""}},
+        ArgumentCase{"Speed", "--rig-speed=9600", RigOptions{"", 0, "", 9600, ""}},
+        ArgumentCase{"HighestSpeed", "--rig-speed=500000", RigOptions{"", 0, "", 500000, ""}},
         ArgumentCase{"RigWithoutValue", "--rig", {}, "--rig "},
         ArgumentCase{"RigEmptyValue", "--rig=", {}, "--rig "},
         ArgumentCase{"PortZero", "--rig=shack:0", {}, "--rig=shack:0: "},
@@ -75,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"SpeedHamlibCannotSet", "--rig-speed=12345", {}, "--rig-speed="},
         ArgumentCase{"SpeedZero", "--rig-speed=0", {}, "--rig-speed="},
         ArgumentCase{"SpeedLetters", "--rig-speed=fast", {}, "--rig-speed="},
+        ArgumentCase{"FlrigAlone", "--flrig", Flrig("localhost:12345")},
+        ArgumentCase{"FlrigHost", "--FLRIG=Shack-PC", Flrig("Shack-PC:12345")},
+        ArgumentCase{"FlrigHostAndPort", "--flrig=127.0.0.1:12346", Flrig("127.0.0.1:12346")},
+        ArgumentCase{"FlrigIpv6", "--flrig=[::1]", Flrig("[::1]:12345")},
+        ArgumentCase{"FlrigEmptyValue", "--flrig=", {}, "--flrig "},
+        ArgumentCase{"FlrigPortZero", "--flrig=shack:0", {}, "--flrig=shack:0: "},
+        ArgumentCase{"FlrigNoHost", "--flrig=:12345", {}, "--flrig="},
         ArgumentCase{"OtherOption", "--ident=10", {}},
         ArgumentCase{"LongerName", "--rigs=2", {}, "unknown option --rigs "}),
     RowName());
@@ -122,7 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{"SpeedForRigctld",
                         {"--rig=shack", "--rig-speed=9600"},
                         {"--rig-speed", "--rig-device"}},
-        CombinationCase{"SpeedAlone", {"--rig-speed=9600"}, {"--rig-speed", "--rig-device"}}),
+        CombinationCase{"SpeedAlone", {"--rig-speed=9600"}, {"--rig-speed", "--rig-device"}},
+        CombinationCase{"Flrig", {"--flrig"}, {}},
+        CombinationCase{"FlrigAndRigctld", {"--flrig", "--rig=shack"}, {"--rig ", "--flrig"}},
+        CombinationCase{"FlrigAndModel",
+                        {"--flrig=shack", "--rig-model=1", "--rig-device=/dev/null"},
+                        {"--flrig", "--rig-model"}},
+        CombinationCase{
+            "SpeedForFlrig", {"--flrig", "--rig-speed=9600"}, {"--rig-speed", "--rig-device"}}),
     RowName());
 
 TEST(RigOptionsTest, ALaterOptionReplacesAnEarlierOne) {

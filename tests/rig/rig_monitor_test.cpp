@@ -29,10 +29,13 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/rig/hamlib_port.h"
 #include "tests/support/program_run.h"
+#include "tests/support/rig_peers.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watched_rig.h"
 
 // Hamlib is built without frame pointers: only the slow unwinder sees through it to the calls
 // that tests/leak_suppressions.txt names for its leaks.
@@ -41,233 +44,27 @@ extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 
-namespace platform {
-
-// How a failure shows a state.
-void PrintTo(const RigState& state, std::ostream* out) {
-    const char* const links[] = {"Unknown", "Receiving", "Transmitting"};
-    *out << links[static_cast<int>(state.Link)] << ", " << state.FrequencyHz << " Hz, mode \""
-         << state.Mode << "\"";
-}
-
-}  // namespace platform
-
 namespace {
 
 using namespace std::chrono_literals;
-using platform::RigConnection;
 using platform::RigLink;
-using platform::RigMonitor;
 using platform::RigState;
+using test_support::Fd;
+using test_support::FreeLoopbackPort;
+using test_support::ListenOnLoopback;
+using test_support::PeerThread;
+using test_support::PortOf;
 using test_support::PrintTo;
+using test_support::Rigctld;
+using test_support::WatchedRig;
 
-// Hamlib's dummy rig as rigctld serves it: 145 MHz FM at start.
-constexpr std::int64_t kDummyFrequencyHz = 145'000'000;
+constexpr std::int64_t kDummyFrequencyHz = Rigctld::kStartFrequencyHz;
 
-// An open file descriptor, closed with its owner.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        Reset();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
+platform::RigSource RigctldAt(int port) {
+    return platform::RigctldSource("127.0.0.1:" + std::to_string(port));
 }
 
-Fd ListenOnLoopback(int backlog) {
-    Fd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(0);
-    if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener.Get(), backlog) != 0) {
-        ADD_FAILURE() << "cannot listen on the loopback";
-    }
-    return listener;
-}
-
-int PortOf(const Fd& socket_fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(socket_fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-// A loopback port nobody listens on now, for a rigctld to take.
-int FreeLoopbackPort() {
-    return PortOf(ListenOnLoopback(1));
-}
-
-test_support::ProgramSetup Setup(std::vector<std::string> arguments) {
-    test_support::ProgramSetup setup;
-    setup.Arguments = std::move(arguments);
-    return setup;
-}
-
-// Hamlib's dummy rig served by a real rigctld, whose push-to-talk rigctl sets (-P RIG: without
-// it the dummy has no push-to-talk to set or read).
-class Rigctld {
-  public:
-    explicit Rigctld(int port, std::string host = "127.0.0.1")
-        : port_(port),
-          host_(std::move(host)),
-          program_(
-              Setup({"rigctld", "-m", "1", "-P", "RIG", "-T", host_, "-t", std::to_string(port)})) {
-        // It takes connections a little before it answers on them.
-        EXPECT_TRUE(test_support::WaitUntil([&] {
-            const test_support::ProgramRun run = test_support::RunProgram(Rigctl({"t"}));
-            return run.Output == "0\n" && run.Errors.empty();
-        })) << "rigctld did not answer on port "
-            << port_ << ": " << program_.OutputSoFar();
-    }
-
-    void Stop() { kill(program_.Process(), SIGSTOP); }
-    void Continue() { kill(program_.Process(), SIGCONT); }
-
-    // Runs one rigctl command against it, as another program on the station would.
-    void Command(const std::vector<std::string>& command) const {
-        const test_support::ProgramRun run = test_support::RunProgram(Rigctl(command));
-        EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-        EXPECT_EQ(run.Errors, "") << command.front();
-    }
-
-  private:
-    test_support::ProgramSetup Rigctl(const std::vector<std::string>& command) const {
-        const std::string address =
-            (host_.find(':') == std::string::npos ? host_ : "[" + host_ + "]") + ":" +
-            std::to_string(port_);
-        std::vector<std::string> arguments{"rigctl", "-m", "2", "-r", address};
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        return Setup(arguments);
-    }
-
-    int port_;
-    std::string host_;
-    test_support::StartedProgram program_;
-};
-
-// The monitor under test, with its `changed` calls counted: a wait below looks at the state
-// only when the monitor says it changed, as the clock will; its lines go to standard error as the
-// clock's do.
-class WatchedRig {
-  public:
-    explicit WatchedRig(RigConnection connection)
-        : monitor_(
-              std::move(connection), [this] { Changed(); }, platform::WriteErrorLine) {}
-
-    bool WaitFor(const std::function<bool(const RigState&)>& wanted,
-                 std::chrono::seconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            const std::uint64_t seen = changes_;
-            lock.unlock();
-            last_ = monitor_.Latest();
-            lock.lock();
-            if (wanted(last_)) {
-                return true;
-            }
-            if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; })) {
-                return false;
-            }
-        }
-    }
-
-    bool WaitForLink(RigLink link) {
-        return WaitFor([link](const RigState& state) { return state.Link == link; });
-    }
-
-    RigState Latest() { return monitor_.Latest(); }
-    const RigState& LastSeen() const { return last_; }
-
-  private:
-    void Changed() {
-        {
-            const std::lock_guard lock(mutex_);
-            ++changes_;
-        }
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::uint64_t changes_ = 0;
-    RigState last_;
-    RigMonitor monitor_;  // last, so it is gone before what its calls touch
-};
-
-RigConnection RigctldAt(int port) {
-    return RigConnection{platform::kRigctldModel, "127.0.0.1:" + std::to_string(port), 0};
-}
-
-// Standard error of the test, in a file while each test runs: the monitor's lines are read
-// back from it.
-class RigMonitorTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::fflush(stderr);
-        saved_stderr_ = Fd(dup(STDERR_FILENO));
-        const Fd errors(open(ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        dup2(errors.Get(), STDERR_FILENO);
-    }
-
-    void TearDown() override {
-        std::fflush(stderr);
-        dup2(saved_stderr_.Get(), STDERR_FILENO);
-        if (HasFailure()) {
-            std::cerr << "standard error meanwhile:\n" << ErrorText();
-        }
-    }
-
-    std::string ErrorsPath() const { return (scratch_.Path() / "stderr.txt").string(); }
-
-    std::string ErrorText() const {
-        std::ifstream file(ErrorsPath());
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> lines;
-        std::istringstream text(ErrorText());
-        for (std::string line; std::getline(text, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // The one line the monitor writes when the rig does not answer, and nothing else.
-    void ExpectOneLossLine(const std::string& rig) const {
-        EXPECT_EQ(ErrorLines(),
-                  std::vector<std::string>{"Rig: no answer from " + rig + "; retrying"});
-    }
-
-    test_support::ScratchFolder scratch_;
-    Fd saved_stderr_;
-};
+using RigMonitorTest = test_support::RigLinesTest;
 
 TEST_F(RigMonitorTest, FollowsPushToTalkFrequencyAndModeSetThroughRigctld) {
     const int port = FreeLoopbackPort();
@@ -345,36 +142,9 @@ TEST_F(RigMonitorTest, RigctldOnTheIpv6LoopbackIsFollowed) {
     }
     const int port = FreeLoopbackPort();
     const Rigctld rigctld(port, "::1");
-    WatchedRig rig(RigConnection{platform::kRigctldModel, "[::1]:" + std::to_string(port), 0});
+    WatchedRig rig(platform::RigctldSource("[::1]:" + std::to_string(port)));
     EXPECT_TRUE(rig.WaitForLink(RigLink::Receiving));
 }
-
-// A thread of the test's own that plays the far side: `serve` runs until the file it is given
-// becomes readable, which the owner's end makes it.
-class PeerThread {
-  public:
-    explicit PeerThread(std::function<void(int stop_fd)> serve) {
-        std::array<int, 2> stop{};
-        EXPECT_EQ(pipe2(stop.data(), O_CLOEXEC), 0);
-        stop_read_ = Fd(stop[0]);
-        stop_write_ = Fd(stop[1]);
-        thread_ = std::thread([this, serve = std::move(serve)] { serve(stop_read_.Get()); });
-    }
-
-    ~PeerThread() {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = write(stop_write_.Get(), &byte, 1);
-        thread_.join();
-    }
-
-    PeerThread(const PeerThread&) = delete;
-    PeerThread& operator=(const PeerThread&) = delete;
-
-  private:
-    Fd stop_read_;
-    Fd stop_write_;
-    std::thread thread_;
-};
 
 // A server of the test's own on the loopback that answers every request with `reply`.
 class GarbageServer {
@@ -434,7 +204,7 @@ TEST_P(RigMonitorGarbageTest, IsUnknownWithOneLineAndEndsAtOnce) {
     const GarbageServer server(GetParam().Reply);
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
     {
-        WatchedRig rig(RigConnection{platform::kRigctldModel, address, 0});
+        WatchedRig rig(platform::RigctldSource(address));
         EXPECT_TRUE(test_support::WaitUntil([&] { return !ErrorLines().empty(); }));
         // A few more tries, none of which may say so again or make the state known.
         std::this_thread::sleep_for(3s);
@@ -458,7 +228,7 @@ TEST_F(RigMonitorTest, ConnectThatNeverCompletesIsLeftBehindAndEndingDoesNotWait
     std::vector<Fd> queued;
     for (int connection = 0; connection < 3; ++connection) {
         queued.emplace_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        const sockaddr_in address = Loopback(port);
+        const sockaddr_in address = test_support::LoopbackAddress(port);
         const int connected = connect(queued.back().Get(),
                                       reinterpret_cast<const sockaddr*>(&address), sizeof address);
         EXPECT_TRUE(connected == 0 || errno == EINPROGRESS) << errno;
@@ -548,7 +318,7 @@ class Ft817OnPseudoTerminal {
 
 TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer) {
     Ft817OnPseudoTerminal ft817;
-    WatchedRig rig(RigConnection{Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600});
+    WatchedRig rig(platform::HamlibRigSource(Ft817OnPseudoTerminal::kModel, ft817.Path(), 9600));
     EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
         return state == RigState{RigLink::Receiving, 14'074'000, "USB"};
     })) << ::testing::PrintToString(rig.LastSeen());
@@ -566,7 +336,7 @@ TEST_F(RigMonitorTest, RigOnASerialLineIsFollowedAndUnknownWhileItDoesNotAnswer)
 
 TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk) {
     // The dummy needs no device; without rigctld's -P RIG it has no push-to-talk to read.
-    WatchedRig rig(RigConnection{1, "/dev/null", 0});
+    WatchedRig rig(platform::HamlibRigSource(1, "/dev/null", 0));
     EXPECT_TRUE(rig.WaitFor([](const RigState& state) {
         return state == RigState{RigLink::Unknown, kDummyFrequencyHz, "FM"};
     })) << ::testing::PrintToString(rig.LastSeen());
@@ -578,9 +348,63 @@ TEST_F(RigMonitorTest, HamlibsDummyOnItsOwnTellsFrequencyAndModeButNotPushToTalk
 
 TEST(RigModelTest, HamlibKnowsItsModelsOnly) {
     EXPECT_TRUE(platform::RigModelKnown(1));
-    EXPECT_TRUE(platform::RigModelKnown(platform::kRigctldModel));
+    EXPECT_TRUE(platform::RigModelKnown(2));  // rigctld over the network
     EXPECT_TRUE(platform::RigModelKnown(1020));
     EXPECT_FALSE(platform::RigModelKnown(999999));
 }
 
 }  // namespace
+
+// ---- Odd answers from a rigctld that otherwise speaks as a real one does ----
+
+struct OddAnswerCase {
+    const char* Name;
+    std::vector<std::pair<char, std::string>> Script;  // command letter, reply
+    RigState Shown;
+};
+
+class RigMonitorOddAnswerTest : public RigMonitorTest,
+                                public ::testing::WithParamInterface<OddAnswerCase> {};
+
+// What cannot be a reading is left out, the rest read as it is; the link holds, so nothing is
+// said on standard error.
+TEST_P(RigMonitorOddAnswerTest, LeavesOutWhatCannotBeAReading) {
+    const Rigctld rigctld(FreeLoopbackPort());
+    test_support::RigctldLookalike lookalike(rigctld.Port());
+    for (const auto& [command, reply] : GetParam().Script) {
+        lookalike.Answer(command, reply);
+    }
+    WatchedRig rig(RigctldAt(lookalike.Port()));
+    EXPECT_TRUE(rig.WaitFor([](const RigState& state) { return state == GetParam().Shown; }))
+        << ::testing::PrintToString(rig.LastSeen());
+    // Several more readings of each, which must keep to it.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(rig.Latest(), GetParam().Shown);
+    EXPECT_EQ(ErrorText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RigMonitorOddAnswerTest,
+    ::testing::Values(OddAnswerCase{"PushToTalkMinusOne",
+                                    {{'t', "-1\n"}},
+                                    {RigLink::Unknown, kDummyFrequencyHz, "FM"}},
+                      OddAnswerCase{"PushToTalkPastTwoToTheThirtyTwo",
+                                    {{'t', "99999999999\n"}},
+                                    {RigLink::Unknown, kDummyFrequencyHz, "FM"}},
+                      // Hamlib itself reads it into an int, which keeps the low 32 bits: 0.
+                      OddAnswerCase{"PushToTalkTwoToTheForty",
+                                    {{'t', "1099511627776\n"}},
+                                    {RigLink::Receiving, kDummyFrequencyHz, "FM"}},
+                      OddAnswerCase{"PushToTalkOnTheMicrophone",
+                                    {{'t', "2\n"}},
+                                    {RigLink::Transmitting, kDummyFrequencyHz, "FM"}},
+                      OddAnswerCase{"FrequencyNoReceiverTunes",
+                                    {{'t', "1\n"}, {'f', "1e15\n"}},
+                                    {RigLink::Transmitting, 0, "FM"}},
+                      OddAnswerCase{"FrequencyNoNumber",
+                                    {{'t', "1\n"}, {'f', "nan\n"}},
+                                    {RigLink::Transmitting, 0, "FM"}},
+                      OddAnswerCase{"ModeOfThousandsOfCharacters",
+                                    {{'t', "1\n"}, {'m', std::string(5000, 'U') + "\n2400\n"}},
+                                    {RigLink::Transmitting, kDummyFrequencyHz, ""}}),
+    RowName());
