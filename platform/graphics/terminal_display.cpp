@@ -22,6 +22,13 @@ constexpr int kLeastRows = 24;
 // A terminal that shows pictures but tells no cell size gets this one.
 constexpr int kUsualCellWidth = 10;
 constexpr int kUsualCellHeight = 20;
+// However large the terminal says it is, the screen takes at most this many cells (more show no
+// more of its 640x480 pixels, even in '#' alone) and a picture at most this many pixels (the
+// largest 4:3 picture that a 3840x2160 screen shows whole): what a frame costs stays bounded.
+constexpr int kMostCellRows = 480;
+constexpr int kMostCellColumns = 640;
+constexpr int kMostPictureWidth_px = 2880;
+constexpr int kMostPictureHeight_px = 2160;
 constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 TerminalRgb ToTerminal(const RgbColour& colour) {
@@ -103,7 +110,8 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
     std::string PaintCells(const TerminalFacts& facts, bool whole) {
         const int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
         const int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
-        const CellArea area = PictureCells(facts.Rows, facts.Columns, cell_width, cell_height);
+        const CellArea area = BoundedPictureCells(facts.Rows, facts.Columns, cell_width,
+                                                  cell_height, kMostCellRows, kMostCellColumns);
         CellPicture picture = DrawInCells(*screen_.Pixels, texts_, area, facts.Blocks);
         std::string out = CellChanges(whole || !shown_ ? nullptr : &*shown_, picture, *this, facts);
         shown_ = std::move(picture);
@@ -119,7 +127,9 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
             cell_width = kUsualCellWidth;
             cell_height = kUsualCellHeight;
         }
-        const CellArea area = PictureCells(facts.Rows - 1, facts.Columns, cell_width, cell_height);
+        const CellArea area = BoundedPictureCells(facts.Rows - 1, facts.Columns, cell_width,
+                                                  cell_height, kMostPictureHeight_px / cell_height,
+                                                  kMostPictureWidth_px / cell_width);
         int first_row = 0;
         int last_row = area.Rows - 1;
         const bool same_area = picture_area_ == area;
