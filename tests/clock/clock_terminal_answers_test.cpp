@@ -14,10 +14,10 @@
 
 #include <array>
 #include <chrono>
-#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,9 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 // The clock's last question; its answer ends the terminal's.
 constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
-// Far above what the clock needs (a few MiB, some tens under the sanitizers), far below what an
-// unbounded picture took (gigabytes).
-constexpr long kPeakMemoryBound_kib = 400 * 1024;
+// Twice what the largest picture takes (about 60 MiB), far below what a picture or cells sized by
+// the terminal's claims took (a 10000x10000 terminal's cells: 350 MiB; its picture: gigabytes).
+constexpr long kPeakMemoryBound_kib = 128 * 1024;
 
 struct Terminal {
     unsigned short Rows = 24;
@@ -192,8 +192,7 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
         ASSERT_NE(bin_dir, nullptr);
         program_ = fs::path(bin_dir) / "stnclock-vga";
         ASSERT_TRUE(fs::exists(program_)) << program_;
-        std::ofstream(folder_ / "CALLSIGN.CFG")
-            << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+        std::ofstream(folder_ / "CALLSIGN.CFG") << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
     }
 
     Outcome Run(const Row& row) {
@@ -210,7 +209,8 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
                 terminal.Run(row.Between);
             }
         }
-        while (!terminal.TypedAll()) {
+        // A clock that ended early takes no more: the wait has an end.
+        for (int wait = 0; wait < 200 && !terminal.TypedAll(); ++wait) {
             terminal.Run(milliseconds(50));
         }
         terminal.Run(milliseconds(1500));
@@ -246,8 +246,8 @@ TEST_P(ClockTerminalAnswersTest, TheClockLivesInBoundedMemoryAndAKeyEndsIt) {
     EXPECT_LT(outcome.PeakMemory_kib, kPeakMemoryBound_kib);
     EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_TRUE(outcome.SettingsKept) << "stty -g changed";
-    std::cout << row.Name << ": peak " << outcome.PeakMemory_kib << " KiB, "
-              << outcome.BytesShown << " bytes shown\n";
+    std::cout << row.Name << ": peak " << outcome.PeakMemory_kib << " KiB, " << outcome.BytesShown
+              << " bytes shown\n";
 }
 
 const std::string kSixel = "\x1b[?62;4c";
@@ -268,12 +268,21 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ClockTerminalAnswersTest,
     ::testing::Values(
         Row{"HugePixelSize", kUsual, "\x1b[4;99999;99999t" + kSixel, {}, {}, {}},
-        Row{"LargeButBelievableCells", {100, 300, 0, 0}, "\x1b[4;40000;60000t" + kSixel, {}, {}, {}},
+        Row{"LargeButBelievableCells",
+            {100, 300, 0, 0},
+            "\x1b[4;40000;60000t" + kSixel,
+            {},
+            {},
+            {}},
         Row{"NegativePixelSize", kUsual, "\x1b[4;-480;-640t" + kSixel, {}, {}, {}},
         Row{"OverflowingPixelSize", kUsual, "\x1b[4;99999999999;99999999999t" + kSixel, {}, {}, {}},
         Row{"WindowSizeRecordOf65535Pixels", {24, 80, 65535, 65535}, kSixel, {}, {}, {}},
         Row{"ResizedTo10000CellsWithSixel", kUsual, kSixel, {}, {}, Terminal{10000, 10000, 0, 0}},
-        Row{"ResizedTo10000CellsInCells", kUsual, "\x1b[?62c", {}, {},
+        Row{"ResizedTo10000CellsInCells",
+            kUsual,
+            "\x1b[?62c",
+            {},
+            {},
             Terminal{10000, 10000, 0, 0}},
         Row{"TrickledAnswer", kUsual, kHonest, {}, milliseconds(20), {}},
         Row{"LateAnswer", kUsual, kHonest, milliseconds(1000), {}, {}},
