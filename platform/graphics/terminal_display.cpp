@@ -10,6 +10,7 @@
 
 #include "platform/console/terminal_canvas.h"
 #include "platform/graphics/display.h"
+#include "platform/graphics/kitty_picture.h"
 #include "platform/graphics/terminal_cells.h"
 #include "platform/graphics/terminal_picture.h"
 
@@ -29,7 +30,6 @@ constexpr int kMostCellRows = 480;
 constexpr int kMostCellColumns = 640;
 constexpr int kMostPictureWidth_px = 2880;
 constexpr int kMostPictureHeight_px = 2160;
-constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
 
 TerminalRgb ToTerminal(const RgbColour& colour) {
     return {colour.Red, colour.Green, colour.Blue};
@@ -101,10 +101,13 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
 
   private:
     static std::optional<PictureProtocol> ProtocolOf(const TerminalFacts& facts) {
-        if (!(facts.KittyGraphics || facts.Sixel) || !PicturesAvailable()) {
-            return std::nullopt;
+        if (facts.KittyGraphics && KittyPicturesAvailable()) {
+            return PictureProtocol::Kitty;
         }
-        return facts.KittyGraphics ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+        if (facts.Sixel && PicturesAvailable()) {
+            return PictureProtocol::Sixel;
+        }
+        return std::nullopt;
     }
 
     std::string PaintCells(const TerminalFacts& facts, bool whole) {
@@ -130,28 +133,31 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
         const CellArea area = BoundedPictureCells(facts.Rows - 1, facts.Columns, cell_width,
                                                   cell_height, kMostPictureHeight_px / cell_height,
                                                   kMostPictureWidth_px / cell_width);
-        int first_row = 0;
-        int last_row = area.Rows - 1;
         const bool same_area = picture_area_ == area;
         if (!whole && same_area && changed_pixels_.Empty()) {
             return {};
         }
-        // Each kitty picture is one more image in the terminal: the old one goes, and the whole
-        // screen comes again.
-        if (protocol == PictureProtocol::Sixel && !whole && same_area) {
+        whole =
+            whole || !same_area || (protocol == PictureProtocol::Kitty && kitty_images_.Crowded());
+        int first_row = 0;
+        int last_row = area.Rows - 1;
+        if (!whole) {
             const int height = screen_.Pixels->Height();
             first_row = changed_pixels_.Top * area.Rows / height;
             last_row = changed_pixels_.Bottom * area.Rows / height;
         }
         picture_area_ = area;
-        const std::string band =
-            PictureBand(screen_, area, first_row, last_row, cell_width, cell_height, protocol);
-        if (band.empty()) {
-            return {};
+        if (protocol == PictureProtocol::Sixel) {
+            const std::string band =
+                PictureBand(screen_, area, first_row, last_row, cell_width, cell_height);
+            return band.empty() ? band : CursorTo(area.Top + first_row, area.Left) + band;
         }
-        const std::string_view forget_images =
-            protocol == PictureProtocol::Kitty ? kDeleteKittyImages : std::string_view();
-        return std::string(forget_images) + CursorTo(area.Top + first_row, area.Left) + band;
+        // Each band is an image of its own over the ones before it; those it covers whole go.
+        std::string out = whole ? kitty_images_.DeleteAll() : std::string();
+        const std::uint32_t id = kitty_images_.Place(first_row, last_row, out);
+        const std::string band =
+            KittyBand(screen_, area, first_row, last_row, cell_width, cell_height, id);
+        return band.empty() ? band : out + CursorTo(area.Top + first_row, area.Left) + band;
     }
 
     std::string CursorTo(int row, int column) const override {
@@ -177,6 +183,7 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
     std::vector<ScreenText> texts_;
     std::optional<CellPicture> shown_;
     std::optional<CellArea> picture_area_;
+    KittyImages kitty_images_;
     PixelRect changed_pixels_;
     bool changed_ = false;
     bool lent_ = false;

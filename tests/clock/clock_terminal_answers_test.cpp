@@ -23,29 +23,23 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/answering_terminal.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
+using test_support::AnsweringTerminal;
 using test_support::PrintTo;
+using Terminal = test_support::PseudoTerminalSize;
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// The clock's last question; its answer ends the terminal's.
-constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
 // Twice what the largest picture takes (about 60 MiB), far below what a picture or cells sized by
 // the terminal's claims took (a 10000x10000 terminal's cells: 350 MiB; its picture: gigabytes).
 constexpr long kPeakMemoryBound_kib = 128 * 1024;
-
-struct Terminal {
-    unsigned short Rows = 24;
-    unsigned short Columns = 80;
-    unsigned short PixelWidth = 0;
-    unsigned short PixelHeight = 0;
-};
 
 struct Row {
     const char* Name;
@@ -61,129 +55,17 @@ struct Outcome {
     long PeakMemory_kib = -1;
     int ExitCode = -1;
     bool SettingsKept = false;
-    std::size_t BytesShown = 0;
 };
 
-winsize WindowSize(const Terminal& terminal) {
-    return winsize{terminal.Rows, terminal.Columns, terminal.PixelWidth, terminal.PixelHeight};
+// The clock on the pseudo-terminal, its exit code and the terminal's settings before and after
+// written into the folder.
+std::string ClockLine(const fs::path& program, const std::string& settings = {}) {
+    return "stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "
+           "TERM=xterm-256color LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy "
+           "ASAN_OPTIONS=verify_asan_link_order=0 " +
+           settings + " '" + program.string() +
+           "' MT; echo $? >rc.new; mv rc.new rc; stty -g >after";
 }
-
-long PeakMemoryKib(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// The shell's one child: the clock it runs.
-pid_t ChildOf(pid_t shell) {
-    const std::string path =
-        "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
-    std::ifstream children(path);
-    pid_t child = -1;
-    children >> child;
-    return child;
-}
-
-// A pseudo-terminal running the clock from a shell line, whose output the test reads all along
-// (so the clock never waits on a full terminal) and whose input it writes as scripted.
-class AnsweringTerminal {
-  public:
-    AnsweringTerminal(const fs::path& folder, const fs::path& program, const Terminal& size) {
-        winsize window = WindowSize(size);
-        shell_ = forkpty(&master_, nullptr, nullptr, &window);
-        if (shell_ == 0) {
-            if (chdir(folder.c_str()) != 0) {
-                _exit(127);
-            }
-            const std::string line =
-                "stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u "
-                "COLORTERM TERM=xterm-256color LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy "
-                "ASAN_OPTIONS=verify_asan_link_order=0 '" +
-                program.string() + "' MT; echo $? >rc.new; mv rc.new rc; stty -g >after";
-            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-    ~AnsweringTerminal() {
-        if (shell_ > 0) {
-            kill(shell_, SIGKILL);
-            const pid_t clock = ChildOf(shell_);
-            if (clock > 0) {
-                kill(clock, SIGKILL);
-            }
-            waitpid(shell_, nullptr, 0);
-        }
-        if (master_ >= 0) {
-            close(master_);
-        }
-    }
-    AnsweringTerminal(const AnsweringTerminal&) = delete;
-    AnsweringTerminal& operator=(const AnsweringTerminal&) = delete;
-
-    bool Started() const { return shell_ > 0; }
-    pid_t Shell() const { return shell_; }
-
-    // Reads what the clock writes for `how_long`, writing what is queued for its input as the
-    // terminal takes it.
-    void Run(milliseconds how_long) {
-        const auto until = Clock::now() + how_long;
-        while (Clock::now() < until) {
-            pollfd output{master_, POLLIN, 0};
-            poll(&output, 1, 5);
-            std::array<char, 65536> bytes{};
-            for (ssize_t count = 0; (count = read(master_, bytes.data(), bytes.size())) > 0;) {
-                shown_ += static_cast<std::size_t>(count);
-                tail_.append(bytes.data(), static_cast<std::size_t>(count));
-                if (tail_.find(kDeviceAttributesQuestion) != std::string::npos) {
-                    asked_ = true;
-                }
-                tail_.erase(0, tail_.size() > 8 ? tail_.size() - 8 : 0);
-            }
-            WriteQueued();
-        }
-    }
-
-    // Runs until the clock asks its questions, or `timeout` passes.
-    bool WaitForQuestions(milliseconds timeout) {
-        const auto until = Clock::now() + timeout;
-        while (!asked_ && Clock::now() < until) {
-            Run(milliseconds(10));
-        }
-        return asked_;
-    }
-
-    void Type(std::string_view bytes) { queued_ += bytes; }
-    bool TypedAll() const { return queued_.empty(); }
-    void Resize(const Terminal& size) {
-        const winsize window = WindowSize(size);
-        ioctl(master_, TIOCSWINSZ, &window);
-    }
-    std::size_t Shown() const { return shown_; }
-
-  private:
-    void WriteQueued() {
-        while (!queued_.empty()) {
-            const ssize_t written = write(master_, queued_.data(), queued_.size());
-            if (written <= 0) {
-                return;
-            }
-            queued_.erase(0, static_cast<std::size_t>(written));
-        }
-    }
-
-    int master_ = -1;
-    pid_t shell_ = -1;
-    std::string queued_;
-    std::string tail_;
-    bool asked_ = false;
-    std::size_t shown_ = 0;
-};
 
 class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
   protected:
@@ -197,7 +79,7 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
 
     Outcome Run(const Row& row) {
         Outcome outcome;
-        AnsweringTerminal terminal(folder_, program_, row.Size);
+        AnsweringTerminal terminal(folder_, ClockLine(program_), row.Size);
         EXPECT_TRUE(terminal.Started());
         EXPECT_TRUE(terminal.WaitForQuestions(milliseconds(10000))) << "the clock asked nothing";
         terminal.Run(row.Delay);
@@ -218,9 +100,9 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
             terminal.Resize(*row.ResizedTo);
             terminal.Run(milliseconds(3000));
         }
-        const pid_t clock = ChildOf(terminal.Shell());
+        const pid_t clock = terminal.Program();
         outcome.AliveBeforeKey = clock > 0 && !fs::exists(folder_ / "rc");
-        outcome.PeakMemory_kib = clock > 0 ? PeakMemoryKib(clock) : -1;
+        outcome.PeakMemory_kib = clock > 0 ? test_support::PeakMemoryKib(clock) : -1;
         terminal.Type("q");
         for (int wait = 0; wait < 200 && !fs::exists(folder_ / "after"); ++wait) {
             terminal.Run(milliseconds(50));
@@ -229,7 +111,6 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
         const std::string before = test_support::FileBytes(folder_ / "before");
         outcome.SettingsKept =
             !before.empty() && before == test_support::FileBytes(folder_ / "after");
-        outcome.BytesShown = terminal.Shown();
         return outcome;
     }
 
@@ -246,8 +127,7 @@ TEST_P(ClockTerminalAnswersTest, TheClockLivesInBoundedMemoryAndAKeyEndsIt) {
     EXPECT_LT(outcome.PeakMemory_kib, kPeakMemoryBound_kib);
     EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_TRUE(outcome.SettingsKept) << "stty -g changed";
-    std::cout << row.Name << ": peak " << outcome.PeakMemory_kib << " KiB, " << outcome.BytesShown
-              << " bytes shown\n";
+    std::cout << row.Name << ": peak " << outcome.PeakMemory_kib << " KiB\n";
 }
 
 const std::string kSixel = "\x1b[?62;4c";
@@ -288,5 +168,56 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"LateAnswer", kUsual, kHonest, milliseconds(1000), {}, {}},
         Row{"LongGarbageAnswer", kUsual, LongGarbage(), {}, {}, {}}),
     RowName());
+
+}  // namespace
+
+namespace {
+
+// What the clock sends in a 100x30 terminal that shows pictures, over the seconds measured (a
+// minute change among them), after the first whole picture.
+class ClockPictureBytesTest : public ClockTerminalAnswersTest {
+  protected:
+    std::string PicturesOver(const std::string& answer, milliseconds measured) {
+        const std::string faked = std::string("LD_PRELOAD='") + STN_FAKETIME_LIBRARY +
+                                  "' FAKETIME='@2026-03-14 12:00:55' DONT_FAKE_MONOTONIC=1 "
+                                  "NO_FAKE_STAT=1 TZ=UTC";
+        AnsweringTerminal terminal(folder_, ClockLine(program_, faked), {30, 100, 0, 0});
+        EXPECT_TRUE(terminal.WaitForQuestions(milliseconds(10000))) << "the clock asked nothing";
+        terminal.Type(answer);
+        terminal.Run(milliseconds(2000));
+        terminal.Record();
+        terminal.Run(measured);
+        terminal.Type("q");
+        for (int wait = 0; wait < 200 && !fs::exists(folder_ / "after"); ++wait) {
+            terminal.Run(milliseconds(50));
+        }
+        fs::remove(folder_ / "rc");
+        fs::remove(folder_ / "after");
+        return terminal.Recorded();
+    }
+};
+
+std::size_t Count(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Each change (the minute's among them) is sent as its band alone in either protocol: the kitty
+// picture comes to a few times the sixel picture's bytes at most, not the whole picture at every
+// change (hundreds of times).
+TEST_F(ClockPictureBytesTest, TheKittyPictureSendsOnlyWhatChangedAsTheSixelPictureDoes) {
+    const std::string sixel = PicturesOver("\x1b[4;570;1000t\x1b[?62;4c", milliseconds(10000));
+    const std::string kitty =
+        PicturesOver("\x1b_Gi=31;OK\x1b\\\x1b[4;570;1000t\x1b[?62c", milliseconds(10000));
+    std::cout << "over 10 s with a minute change: sixel " << sixel.size() << " bytes, kitty "
+              << kitty.size() << " bytes\n";
+    EXPECT_GE(Count(sixel, "\x1bP"), 1U) << "no sixel band";
+    EXPECT_GE(Count(kitty, "\x1b_Ga=T"), 1U) << "no kitty band";
+    EXPECT_LT(kitty.size(), 8 * sixel.size());
+}
 
 }  // namespace
