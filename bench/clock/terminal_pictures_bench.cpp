@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
     test_support::ScratchFolder scratch;
     std::ofstream(scratch.Path() / "CALLSIGN.CFG")
         << "Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n";
+    // Not exec'd: the shell stays, so that the clock is found as its child.
     const std::string line =
-        "exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u "
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u "
         "COLORTERM TERM=xterm-256color LC_ALL=C.UTF-8 '" +
-        program.string() + "'; true";
+        program.string() + "'; echo $? >/dev/null";
     Measured measured[] = {{"sixel", "\x1b[4;570;1000t\x1b[?62;4c", nullptr},
                            {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[4;570;1000t\x1b[?62c", nullptr}};
     for (Measured& one : measured) {
