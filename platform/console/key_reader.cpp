@@ -26,6 +26,9 @@ constexpr int kEscapeSequenceWait_ms = 30;
 // The same while the terminal's answers are not all in: over a slow link an answer's Esc may come
 // well before the rest of it.
 constexpr int kAnswerEscapeWait_ms = 400;
+// An answer none of whose bytes came for this long is given up: a terminal that begins an answer
+// and never ends it must not take the keys typed after it.
+constexpr std::chrono::seconds kAnswerStall{1};
 
 // Rounded up, so that the wait never ends before the timeout and a short wait still sleeps.
 int TimeoutMs(std::chrono::nanoseconds timeout) {
@@ -156,8 +159,15 @@ std::string KeyReader::KeyBytes(std::string_view arrived) {
     if (!answers_expected_) {
         return std::string(arrived);
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (replies_.InsideAnswer() && now - last_answer_byte_ > kAnswerStall) {
+        replies_.GiveUpAnswer();
+    }
     std::string keys;
     replies_.Feed(arrived, keys);
+    if (replies_.InsideAnswer()) {
+        last_answer_byte_ = now;
+    }
     return keys;
 }
 

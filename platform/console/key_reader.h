@@ -57,6 +57,7 @@ class KeyReader {
     StreamKeyDecoder stream_decoder_;
     TerminalReplies replies_;
     bool answers_expected_ = false;
+    std::chrono::steady_clock::time_point last_answer_byte_{};
     bool ended_ = false;
     bool input_is_terminal_ = false;
 };

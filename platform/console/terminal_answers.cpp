@@ -97,6 +97,14 @@ void TerminalReplies::GiveUpEscape(std::string& keys) {
     }
 }
 
+void TerminalReplies::GiveUpAnswer() {
+    if (InsideAnswer()) {
+        state_ = State::Keys;
+        held_.clear();
+        too_long_ = false;
+    }
+}
+
 void TerminalReplies::Take(char byte, std::string& keys) {
     switch (state_) {
         case State::Keys:

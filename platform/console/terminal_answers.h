@@ -42,6 +42,8 @@ class TerminalReplies {
     // given up, as the key it was, into `keys`.
     void GiveUpEscape(std::string& keys);
     bool HoldsLoneEscape() const { return state_ == State::Escape; }
+    // An answer whose rest never came is dropped, so that the keys after it count again.
+    void GiveUpAnswer();
     // Inside an answer whose end has not come: the rest comes with a later read.
     bool InsideAnswer() const { return state_ != State::Keys && state_ != State::Escape; }
     const TerminalAnswers& Answers() const { return answers_; }

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
             Terminal{10000, 10000, 0, 0}},
         Row{"TrickledAnswer", kUsual, kHonest, {}, milliseconds(20), {}},
         Row{"LateAnswer", kUsual, kHonest, milliseconds(1000), {}, {}},
+        // Begun and never ended: the key after it still counts.
+        Row{"StalledAnswer", kUsual, "\x1b[?62c\x1b_Gi=31;", {}, {}, {}},
         Row{"LongGarbageAnswer", kUsual, LongGarbage(), {}, {}, {}}),
     RowName());
 

@@ -94,6 +94,9 @@ TEST(TerminalAnswersTest, AnEscAloneIsHeldUntilGivenUp) {
     EXPECT_EQ(keys, "\x1b");
     replies.Feed("\x1b[4;48", keys);
     EXPECT_TRUE(replies.InsideAnswer());
+    replies.GiveUpAnswer();
+    replies.Feed("0tq", keys);
+    EXPECT_EQ(keys, "\x1b" "0tq");
 }
 
 TEST(TerminalAnswersTest, ThePeriodColoursFindTheirTerminalColours) {
