@@ -1,27 +1,17 @@
 // The clock in a pseudo-terminal that the test answers as it likes: pixel sizes no screen has, a
 // window-size record of 65535x65535 pixels, a resize to 10000x10000 cells, answers that trickle in,
-// come late or run on without end. Whatever it answers, the clock lives in bounded memory, a key
-// ends it with 0, and the terminal's settings (`stty -g`) are as before.
+// come late, stall or run on without end. Whatever it answers, the clock lives in bounded memory, a
+// key ends it with 0, and the terminal's settings (`stty -g`) are as before.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/answering_terminal.h"
 #include "tests/support/folder_files.h"
@@ -35,11 +25,10 @@ using test_support::PrintTo;
 using Terminal = test_support::PseudoTerminalSize;
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
 // Twice what the largest picture takes (about 60 MiB), far below what a picture or cells sized by
 // the terminal's claims took (a 10000x10000 terminal's cells: 350 MiB; its picture: gigabytes).
-constexpr long kPeakMemoryBound_kib = 128 * 1024;
+constexpr long kPeakMemoryBound_kib = 128L * 1024;
 
 struct Row {
     const char* Name;
