@@ -215,13 +215,6 @@ void TerminalReplies::TakeCommand(char byte, std::string& keys) {
     }
 }
 
-TerminalAnswers ReadTerminalAnswers(std::string_view bytes) {
-    TerminalReplies replies;
-    std::string keys;
-    replies.Feed(bytes, keys);
-    return replies.Answers();
-}
-
 int NearestStandardColour(TerminalRgb colour) {
     int best = 0;
     for (int i = 1; i < 16; ++i) {

@@ -61,9 +61,6 @@ class TerminalReplies {
     TerminalAnswers answers_;
 };
 
-// `bytes`: everything the terminal sent since the questions, at once.
-TerminalAnswers ReadTerminalAnswers(std::string_view bytes);
-
 // The nearest of the 16 standard colours, in the terminal's order (red before blue; 8-15 bright).
 int NearestStandardColour(TerminalRgb colour);
 // The nearest of the 256-colour palette's cube and grey ramp (16-255), which users do not theme.

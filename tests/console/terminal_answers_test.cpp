@@ -10,8 +10,15 @@
 namespace console_test {
 namespace {
 
-using platform::ReadTerminalAnswers;
 using platform::TerminalRgb;
+
+// What the console makes of everything the terminal sent since the questions, at once.
+platform::TerminalAnswers ReadTerminalAnswers(std::string_view bytes) {
+    platform::TerminalReplies replies;
+    std::string keys;
+    replies.Feed(bytes, keys);
+    return replies.Answers();
+}
 
 TEST(TerminalAnswersTest, ReadsPicturesAndPixelSizeFromTheAnswers) {
     struct Row {
@@ -96,7 +103,9 @@ TEST(TerminalAnswersTest, AnEscAloneIsHeldUntilGivenUp) {
     EXPECT_TRUE(replies.InsideAnswer());
     replies.GiveUpAnswer();
     replies.Feed("0tq", keys);
-    EXPECT_EQ(keys, "\x1b" "0tq");
+    EXPECT_EQ(keys,
+              "\x1b"
+              "0tq");
 }
 
 TEST(TerminalAnswersTest, ThePeriodColoursFindTheirTerminalColours) {
