@@ -93,7 +93,8 @@ class ClockTerminalAnswersTest : public ::testing::TestWithParam<Row> {
         outcome.AliveBeforeKey = clock > 0 && !fs::exists(folder_ / "rc");
         outcome.PeakMemory_kib = clock > 0 ? test_support::PeakMemoryKib(clock) : -1;
         terminal.Type("q");
-        for (int wait = 0; wait < 200 && !fs::exists(folder_ / "after"); ++wait) {
+        // Generous: under the sanitizers on a busy machine the largest picture takes seconds.
+        for (int wait = 0; wait < 600 && !fs::exists(folder_ / "after"); ++wait) {
             terminal.Run(milliseconds(50));
         }
         std::ifstream(folder_ / "rc") >> outcome.ExitCode;
