@@ -12,6 +12,7 @@
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/console/program_exit.h"
@@ -22,6 +23,12 @@ namespace {
 
 // How long the rest of an escape sequence may take to arrive before a lone Esc is taken as typed.
 constexpr int kEscapeSequenceWait_ms = 30;
+// The same while the terminal's answers are not all in: over a slow link an answer's Esc may come
+// well before the rest of it.
+constexpr int kAnswerEscapeWait_ms = 400;
+// An answer none of whose bytes came for this long is given up: a terminal that begins an answer
+// and never ends it must not take the keys typed after it.
+constexpr std::chrono::seconds kAnswerStall{1};
 
 // Rounded up, so that the wait never ends before the timeout and a short wait still sleeps.
 int TimeoutMs(std::chrono::nanoseconds timeout) {
@@ -69,6 +76,19 @@ std::vector<int> KeyReader::WatchedFds() const {
     return fds;
 }
 
+const TerminalAnswers& KeyReader::WaitForAnswers(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!replies_.Answers().Complete && MayRead()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (left <= std::chrono::nanoseconds::zero() || poll(&input, 1, TimeoutMs(left)) <= 0) {
+            break;
+        }
+        ReadAvailable();
+    }
+    return replies_.Answers();
+}
+
 KeysArrived KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
     // Once input has ended only a signal or the timeout can end the wait.
     std::array<pollfd, 2> watched{pollfd{MayRead() ? STDIN_FILENO : -1, POLLIN, 0},
@@ -106,12 +126,17 @@ int KeyReader::ReadAvailable() {
             }
             break;
         }
-        terminal_decoder_.Feed(arrived, keys);
-        if (!terminal_decoder_.Waiting()) {
+        terminal_decoder_.Feed(KeyBytes(arrived), keys);
+        // The rest of an answer comes with a later wait, however long it takes.
+        if (replies_.InsideAnswer() ||
+            (!terminal_decoder_.Waiting() && !replies_.HoldsLoneEscape())) {
             break;
         }
         pollfd more{STDIN_FILENO, POLLIN, 0};
-        if (poll(&more, 1, kEscapeSequenceWait_ms) <= 0) {
+        if (poll(&more, 1, EscapeWaitMs()) <= 0) {
+            std::string escape;
+            replies_.GiveUpEscape(escape);
+            terminal_decoder_.Feed(escape, keys);
             terminal_decoder_.Timeout(keys);
             break;
         }
@@ -128,6 +153,28 @@ int KeyReader::ReadAvailable() {
         }
     }
     return refused;
+}
+
+std::string KeyReader::KeyBytes(std::string_view arrived) {
+    if (!answers_expected_) {
+        return std::string(arrived);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (replies_.InsideAnswer() && now - last_answer_byte_ > kAnswerStall) {
+        replies_.GiveUpAnswer();
+    }
+    std::string keys;
+    replies_.Feed(arrived, keys);
+    if (replies_.InsideAnswer()) {
+        last_answer_byte_ = now;
+    }
+    return keys;
+}
+
+int KeyReader::EscapeWaitMs() const {
+    return answers_expected_ && !replies_.Answers().Complete && replies_.HoldsLoneEscape()
+               ? kAnswerEscapeWait_ms
+               : kEscapeSequenceWait_ms;
 }
 
 bool LocaleIsUtf8() {

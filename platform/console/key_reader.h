@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console/program_exit.h"
+#include "platform/console/terminal_answers.h"
 #include "platform/input/key_decoding.h"
 
 namespace platform {
@@ -29,6 +30,13 @@ class KeyReader {
     // keys that arrived. The terminal's suspend key stops the program here until it is continued.
     KeysArrived WaitForKeys(std::chrono::nanoseconds timeout);
 
+    // The terminal has been asked what it shows: from now on its answers are kept apart from the
+    // keys, however slowly and whenever they come, and never read as keys.
+    void ExpectAnswers() { answers_expected_ = true; }
+    // Reads standard input alone until the terminal's answers are all in (the device attributes
+    // have come) or `timeout` passes; keys typed meanwhile are queued as ever.
+    const TerminalAnswers& WaitForAnswers(std::chrono::milliseconds timeout);
+
     // Standard input has ended (end of file, or closed): no key comes from it any more.
     bool Ended() const { return ended_; }
     // Whether standard input is a terminal, as found when the reader was made: the program never
@@ -40,10 +48,16 @@ class KeyReader {
   private:
     int ReadAvailable();
     bool MayRead() const;
+    // The bytes of `arrived` that are keys, the answers taken out once they are expected.
+    std::string KeyBytes(std::string_view arrived);
+    int EscapeWaitMs() const;
 
     bool from_terminal_ = false;
     TerminalKeyDecoder terminal_decoder_;
     StreamKeyDecoder stream_decoder_;
+    TerminalReplies replies_;
+    bool answers_expected_ = false;
+    std::chrono::steady_clock::time_point last_answer_byte_{};
     bool ended_ = false;
     bool input_is_terminal_ = false;
 };

@@ -1,5 +1,4 @@
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -34,6 +33,9 @@ constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 // How long the terminal may take to answer what it can show, before the terminal is lent: long
 // enough for a slow network link, short enough not to be noticed at start.
 constexpr int kAnswerWait_ms = 400;
+// The largest cell a terminal is believed to have, in pixels: a very large font on an 8K screen.
+constexpr int kWidestCell_px = 256;
+constexpr int kTallestCell_px = 512;
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
@@ -358,38 +360,29 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
     }
 
     // Asks once whether the terminal shows pictures and how large its cells are. Keys typed
-    // during the short wait are lost with the answers.
+    // during the short wait are queued; answers that come later are still never read as keys.
     void AskTerminal() {
         asked_ = true;
         if (!input_is_raw_) {
             return;
         }
+        keys_.ExpectAnswers();
         WriteAll(TerminalQuestions());
-        std::string answers;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWait_ms);
-        TerminalAnswers answered;
-        while (!answered.Complete) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd input{STDIN_FILENO, POLLIN, 0};
-            if (left.count() <= 0 || poll(&input, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            std::array<char, 256> bytes{};
-            const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
-            if (count <= 0) {
-                break;
-            }
-            answers.append(bytes.data(), static_cast<std::size_t>(count));
-            answered = ReadTerminalAnswers(answers);
-        }
+        const TerminalAnswers& answered =
+            keys_.WaitForAnswers(std::chrono::milliseconds(kAnswerWait_ms));
         facts_.Sixel = answered.Sixel;
         facts_.KittyGraphics = answered.KittyGraphics;
         if (cell_pixel_width_ == 0 && answered.PixelWidth > 0 && columns_ > 0 && rows_ > 0) {
-            cell_pixel_width_ = answered.PixelWidth / columns_;
-            cell_pixel_height_ = answered.PixelHeight / rows_;
+            SetCellPixels(answered.PixelWidth / columns_, answered.PixelHeight / rows_);
         }
+    }
+
+    // A cell size no terminal's font has is not believed: the display takes its usual one.
+    void SetCellPixels(int width, int height) {
+        const bool believable =
+            width > 0 && width <= kWidestCell_px && height > 0 && height <= kTallestCell_px;
+        cell_pixel_width_ = believable ? width : 0;
+        cell_pixel_height_ = believable ? height : 0;
     }
 
     void DescribeAttributes() {
@@ -434,8 +427,7 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         winsize pixels{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &pixels) == 0 && pixels.ws_xpixel > 0 &&
             pixels.ws_col > 0 && pixels.ws_row > 0) {
-            cell_pixel_width_ = pixels.ws_xpixel / pixels.ws_col;
-            cell_pixel_height_ = pixels.ws_ypixel / pixels.ws_row;
+            SetCellPixels(pixels.ws_xpixel / pixels.ws_col, pixels.ws_ypixel / pixels.ws_row);
         }
         if (const std::optional<TerminalSize> size = OutputTerminalSize()) {
             rows_ = size->Rows;

@@ -332,6 +332,16 @@ CellArea PictureCells(int rows, int columns, int cell_pixel_width, int cell_pixe
     return area;
 }
 
+CellArea BoundedPictureCells(int rows, int columns, int cell_pixel_width, int cell_pixel_height,
+                             int most_rows, int most_columns) {
+    const int used_rows = std::min(rows, most_rows);
+    const int used_columns = std::min(columns, most_columns);
+    CellArea area = PictureCells(used_rows, used_columns, cell_pixel_width, cell_pixel_height);
+    area.Top += (rows - used_rows) / 2;
+    area.Left += (columns - used_columns) / 2;
+    return area;
+}
+
 CellPicture DrawInCells(const Framebuffer& screen, const std::vector<ScreenText>& texts,
                         const CellArea& area, BlockCharacters blocks) {
     const BlockShape shape = ShapeOf(blocks);

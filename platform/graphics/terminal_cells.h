@@ -26,6 +26,11 @@ struct CellArea {
 // Cells are taken as twice as tall as wide unless their size in pixels is known.
 CellArea PictureCells(int rows, int columns, int cell_pixel_width, int cell_pixel_height);
 
+// The same in a terminal that may claim any size, the area at most `most_rows` by `most_columns`
+// cells, centred in the whole terminal: what the picture costs stays bounded.
+CellArea BoundedPictureCells(int rows, int columns, int cell_pixel_width, int cell_pixel_height,
+                             int most_rows, int most_columns);
+
 // A text as the kernel stroked it.
 struct ScreenText {
     std::string Characters;

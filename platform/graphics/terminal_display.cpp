@@ -13,6 +13,7 @@
 
 #include "platform/console/terminal_canvas.h"
 #include "platform/graphics/display.h"
+#include "platform/graphics/kitty_picture.h"
 #include "platform/graphics/terminal_cells.h"
 #include "platform/graphics/terminal_picture.h"
 
@@ -25,7 +26,13 @@ constexpr int kLeastRows = 24;
 // A terminal that shows pictures but tells no cell size gets this one.
 constexpr int kUsualCellWidth = 10;
 constexpr int kUsualCellHeight = 20;
-constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d\x1b\\";
+// However large the terminal says it is, the screen takes at most this many cells (more show no
+// more of its 640x480 pixels, even in '#' alone) and a picture at most this many pixels (the
+// largest 4:3 picture that a 3840x2160 screen shows whole): what a frame costs stays bounded.
+constexpr int kMostCellRows = 480;
+constexpr int kMostCellColumns = 640;
+constexpr int kMostPictureWidth_px = 2880;
+constexpr int kMostPictureHeight_px = 2160;
 
 TerminalRgb ToTerminal(const RgbColour& colour) {
     return {colour.Red, colour.Green, colour.Blue};
@@ -105,16 +112,20 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
 
   private:
     static std::optional<PictureProtocol> ProtocolOf(const TerminalFacts& facts) {
-        if (!(facts.KittyGraphics || facts.Sixel) || !PicturesAvailable()) {
-            return std::nullopt;
+        if (facts.KittyGraphics && KittyPicturesAvailable()) {
+            return PictureProtocol::Kitty;
         }
-        return facts.KittyGraphics ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+        if (facts.Sixel && PicturesAvailable()) {
+            return PictureProtocol::Sixel;
+        }
+        return std::nullopt;
     }
 
     std::string PaintCells(const TerminalFacts& facts, bool whole) {
         const int cell_width = facts.PixelWidth / std::max(facts.Columns, 1);
         const int cell_height = facts.PixelHeight / std::max(facts.Rows, 1);
-        const CellArea area = PictureCells(facts.Rows, facts.Columns, cell_width, cell_height);
+        const CellArea area = BoundedPictureCells(facts.Rows, facts.Columns, cell_width,
+                                                  cell_height, kMostCellRows, kMostCellColumns);
         CellPicture picture = DrawInCells(*screen_.Pixels, texts_, area, facts.Blocks);
         std::string out = CellChanges(whole || !shown_ ? nullptr : &*shown_, picture, *this, facts);
         shown_ = std::move(picture);
@@ -130,29 +141,34 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
             cell_width = kUsualCellWidth;
             cell_height = kUsualCellHeight;
         }
-        const CellArea area = PictureCells(facts.Rows - 1, facts.Columns, cell_width, cell_height);
-        int first_row = 0;
-        int last_row = area.Rows - 1;
+        const CellArea area = BoundedPictureCells(facts.Rows - 1, facts.Columns, cell_width,
+                                                  cell_height, kMostPictureHeight_px / cell_height,
+                                                  kMostPictureWidth_px / cell_width);
         const bool same_area = picture_area_ == area;
         if (!whole && same_area && changed_pixels_.Empty()) {
             return {};
         }
-        // Each kitty picture is one more image in the terminal: the old one goes, and the whole
-        // screen comes again.
-        if (protocol == PictureProtocol::Sixel && !whole && same_area) {
+        whole =
+            whole || !same_area || (protocol == PictureProtocol::Kitty && kitty_images_.Crowded());
+        int first_row = 0;
+        int last_row = area.Rows - 1;
+        if (!whole) {
             const int height = screen_.Pixels->Height();
             first_row = changed_pixels_.Top * area.Rows / height;
             last_row = changed_pixels_.Bottom * area.Rows / height;
         }
         picture_area_ = area;
-        const std::string band =
-            PictureBand(screen_, area, first_row, last_row, cell_width, cell_height, protocol);
-        if (band.empty()) {
-            return {};
+        if (protocol == PictureProtocol::Sixel) {
+            const std::string band =
+                PictureBand(screen_, area, first_row, last_row, cell_width, cell_height);
+            return band.empty() ? band : CursorTo(area.Top + first_row, area.Left) + band;
         }
-        const std::string_view forget_images =
-            protocol == PictureProtocol::Kitty ? kDeleteKittyImages : std::string_view();
-        return std::string(forget_images) + CursorTo(area.Top + first_row, area.Left) + band;
+        // Each band is an image of its own over the ones before it; those it covers whole go.
+        std::string out = whole ? kitty_images_.DeleteAll() : std::string();
+        const std::uint32_t id = kitty_images_.Place(first_row, last_row, out);
+        const std::string band =
+            KittyBand(screen_, area, first_row, last_row, cell_width, cell_height, id);
+        return band.empty() ? band : out + CursorTo(area.Top + first_row, area.Left) + band;
     }
 
     std::string CursorTo(int row, int column) const override {
@@ -177,6 +193,7 @@ class TerminalDisplay final : public Display, public TerminalPainter, private Ce
     std::vector<ScreenText> texts_;
     std::optional<CellPicture> shown_;
     std::optional<CellArea> picture_area_;
+    KittyImages kitty_images_;
     PixelRect changed_pixels_;
     bool changed_ = false;
     bool lent_ = false;

@@ -105,7 +105,7 @@ bool PicturesAvailable() {
 }
 
 std::string PictureBand(const ScreenImage& screen, const CellArea& area, int first_row,
-                        int last_row, int cell_width, int cell_height, PictureProtocol protocol) {
+                        int last_row, int cell_width, int cell_height) {
     const std::optional<ChafaCalls>& chafa = Chafa();
     if (!chafa || area.Rows <= 0) {
         return {};
@@ -129,8 +129,7 @@ std::string PictureBand(const ScreenImage& screen, const CellArea& area, int fir
     chafa->SetGeometry(config, area.Columns, 1);
     chafa->SetCellGeometry(config, cell_width, height);
     chafa->SetCanvasMode(config, CHAFA_CANVAS_MODE_INDEXED_256);
-    chafa->SetPixelMode(config, protocol == PictureProtocol::Sixel ? CHAFA_PIXEL_MODE_SIXELS
-                                                                   : CHAFA_PIXEL_MODE_KITTY);
+    chafa->SetPixelMode(config, CHAFA_PIXEL_MODE_SIXELS);
     // The screen's own colours, neither enhanced nor dithered.
     chafa->SetPreprocessing(config, FALSE);
     chafa->SetDitherMode(config, CHAFA_DITHER_MODE_NONE);

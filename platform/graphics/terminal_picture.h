@@ -1,7 +1,7 @@
 #pragma once
 
-// The screen as a picture in a terminal that shows them (sixel, or the kitty graphics protocol),
-// encoded by libchafa, which is opened only when the first picture is drawn.
+// The screen as a sixel picture, encoded by libchafa, which is opened only when the first picture
+// is drawn (kitty_picture.h draws it for the kitty graphics protocol).
 
 #include <cstdint>
 #include <string>
@@ -21,13 +21,13 @@ enum class PictureProtocol { Sixel, Kitty };
 std::vector<std::uint8_t> ScaledBand(const ScreenImage& screen, OutputSize picture, int top,
                                      int rows);
 
-// Whether libchafa could be opened (once; a missing library means cells instead of pictures).
+// Whether libchafa could be opened (once; a missing library means cells instead of sixels).
 bool PicturesAvailable();
 
-// The rows `first_row`..`last_row` of `area`, counted in the area, as a picture of the screen's
-// pixels scaled to the area's cells of `cell_width` by `cell_height` pixels, to be placed at the
-// band's top left; empty when the picture cannot be made.
+// The rows `first_row`..`last_row` of `area`, counted in the area, as a sixel picture of the
+// screen's pixels scaled to the area's cells of `cell_width` by `cell_height` pixels, to be placed
+// at the band's top left; empty when the picture cannot be made.
 std::string PictureBand(const ScreenImage& screen, const CellArea& area, int first_row,
-                        int last_row, int cell_width, int cell_height, PictureProtocol protocol);
+                        int last_row, int cell_width, int cell_height);
 
 }  // namespace platform::graphics

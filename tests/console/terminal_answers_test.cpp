@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace console_test {
 namespace {
 
-using platform::ReadTerminalAnswers;
 using platform::TerminalRgb;
+
+// What the console makes of everything the terminal sent since the questions, at once.
+platform::TerminalAnswers ReadTerminalAnswers(std::string_view bytes) {
+    platform::TerminalReplies replies;
+    std::string keys;
+    replies.Feed(bytes, keys);
+    return replies.Answers();
+}
 
 TEST(TerminalAnswersTest, ReadsPicturesAndPixelSizeFromTheAnswers) {
     struct Row {
@@ -27,6 +35,11 @@ TEST(TerminalAnswersTest, ReadsPicturesAndPixelSizeFromTheAnswers) {
         {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, 0, 0},   // kitty graphics
         {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62c", true, false, false, 0, 0},
         {"q\x1b[4;480;64", false, false, false, 0, 0},  // cut short
+        // Numbers no screen has count for nothing, and are never read past their bound.
+        {"\x1b[4;99999999999;99999999999t\x1b[?62;4c", true, true, false, 0, 0},
+        {"\x1b[4;65536;640t\x1b[?62c", true, false, false, 0, 0},
+        {"\x1b[4;-480;-640t\x1b[?62c", true, false, false, 0, 0},
+        {"\x1b[?62;99999999999999999994c", true, false, false, 0, 0},
     };
     for (const Row& row : rows) {
         const platform::TerminalAnswers answers = ReadTerminalAnswers(row.Bytes);
@@ -40,6 +53,59 @@ TEST(TerminalAnswersTest, ReadsPicturesAndPixelSizeFromTheAnswers) {
         EXPECT_EQ(answers.PixelHeight, row.Height)
             << ::testing::PrintToString(std::string(row.Bytes));
     }
+}
+
+// Whole, and one byte a read as a slow link brings them: the same keys and the same answers.
+TEST(TerminalAnswersTest, KeepsAnswersApartFromKeysHoweverTheyAreCut) {
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+        std::string Keys;
+        bool Complete;
+    };
+    const std::string long_answer = "\x1b[?62" + std::string(platform::kLongestAnswer, ';') + "4c";
+    const Row rows[] = {
+        {"answer among keys", "ab\x1b[4;480;640tc\x1b[?62;4cd", "abcd", true},
+        {"kitty answer", "\x1b_Gi=31;OK\x1b\\q", "q", false},
+        {"keys' sequences pass", "\x1b[A\x1b[2~\x1bOP\x1b[1;5C\x1b[<0;1;2M",
+         "\x1b[A\x1b[2~\x1bOP\x1b[1;5C\x1b[<0;1;2M", false},
+        {"Alt and _ is no answer", "\x1b_q", "\x1b_q", false},
+        {"a control breaks a sequence off", "\x1b[4;4\x03", "\x1b[4;4\x03", false},
+        {"too long: dropped whole", long_answer + "x", "x", false},
+        {"an Esc inside a command begins anew", "\x1b_Gab\x1b[Bz", "\x1b[Bz", false},
+    };
+    for (const Row& row : rows) {
+        for (const bool byte_by_byte : {false, true}) {
+            platform::TerminalReplies replies;
+            std::string keys;
+            if (byte_by_byte) {
+                for (char byte : row.Bytes) {
+                    replies.Feed(std::string_view(&byte, 1), keys);
+                }
+            } else {
+                replies.Feed(row.Bytes, keys);
+            }
+            EXPECT_EQ(keys, row.Keys) << row.Name << (byte_by_byte ? ", byte by byte" : "");
+            EXPECT_EQ(replies.Answers().Complete, row.Complete) << row.Name;
+        }
+    }
+}
+
+TEST(TerminalAnswersTest, AnEscAloneIsHeldUntilGivenUp) {
+    platform::TerminalReplies replies;
+    std::string keys;
+    replies.Feed("\x1b", keys);
+    EXPECT_TRUE(replies.HoldsLoneEscape());
+    EXPECT_EQ(keys, "");
+    replies.GiveUpEscape(keys);
+    EXPECT_EQ(keys, "\x1b");
+    replies.Feed("\x1b[4;48", keys);
+    EXPECT_TRUE(replies.InsideAnswer());
+    replies.GiveUpAnswer();
+    replies.Feed("0tq", keys);
+    EXPECT_EQ(keys,
+              "\x1b"
+              "0tq");
 }
 
 TEST(TerminalAnswersTest, ThePeriodColoursFindTheirTerminalColours) {
