@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,9 @@ constexpr std::uint16_t kBufferSamples = 4096;
 // tune had a gap. With this, hold-ups of 200 ms pass unheard. The server takes it whole at the
 // stream's start, in a burst of callbacks, so the lead covers it.
 constexpr std::int64_t kServerQueueMs = 400;
+// What a sound server holds beyond the queue it takes from the stream: the cycle it is playing
+// (PipeWire's largest is 2048 samples), and its sink's own latency.
+constexpr std::int64_t kServerCycleSamples = 2048 + 10 * kSamplesPerMs;
 constexpr SoundThreadLimits kLimits{
     // A sound server answers within milliseconds, and within a second on a loaded desktop.
     .LongestOpen = std::chrono::seconds(3),
@@ -154,6 +158,13 @@ class SdlStreamDevice final : public StreamDevice {
         changes_.Push(ToneChange{position, tone_hz});
     }
 
+    // How far the stream's clock runs ahead of what is heard: the most it has been ahead of a
+    // playback that began with the first callback, at the sample rate (the server's queue, taken
+    // in the burst at the start), and the sound server's own cycle beyond it.
+    std::int64_t HeardAfterSamples() const override {
+        return queued_ahead_.load(std::memory_order_relaxed) + kServerCycleSamples;
+    }
+
     PlaybackClock Clock() const override { return clock_.Load(); }
 
   private:
@@ -179,6 +190,8 @@ class SdlStreamDevice final : public StreamDevice {
         // Changes a lost stream never took belong to its tune, not to this one.
         changes_.TakeAll([](const ToneChange& /*stale*/) {});
         timeline_ = ToneTimeline();
+        first_fill_.reset();
+        queued_ahead_.store(0, std::memory_order_relaxed);
         clock_.Store(PlaybackClock{0, steady_clock::now()});
         Sdl().PauseAudioDevice(device_, 0);
         return true;
@@ -189,11 +202,26 @@ class SdlStreamDevice final : public StreamDevice {
         self->changes_.TakeAll([self](const ToneChange& change) {
             self->timeline_.Schedule(change.Position, change.ToneHz);
         });
-        self->clock_.Store(PlaybackClock{self->timeline_.Position(), steady_clock::now()});
+        const PlaybackClock clock{self->timeline_.Position(), steady_clock::now()};
+        self->clock_.Store(clock);
+        self->NoteQueue(clock);
         const auto sample_count = static_cast<std::size_t>(length_bytes) / sizeof(float);
         // cppcheck-suppress invalidPointerCast ; the device was opened as AUDIO_F32SYS, so SDL's
         // buffer holds native floats
         self->timeline_.Render(std::span<float>(reinterpret_cast<float*>(stream), sample_count));
+    }
+
+    // Playback cannot have begun before the first callback, so the stream's clock is at least
+    // this far ahead of what has been heard.
+    void NoteQueue(const PlaybackClock& clock) {
+        if (!first_fill_.has_value()) {
+            first_fill_ = clock.At;
+        }
+        const std::int64_t ahead =
+            clock.Position - PositionAt(PlaybackClock{0, *first_fill_}, clock.At);
+        if (ahead > queued_ahead_.load(std::memory_order_relaxed)) {
+            queued_ahead_.store(ahead, std::memory_order_relaxed);
+        }
     }
 
     // Only the sound thread touches the device.
@@ -201,8 +229,12 @@ class SdlStreamDevice final : public StreamDevice {
     QuietStandardError quiet_;
     // Set by the sound thread as a stream opens, read by the program thread once it is open.
     std::atomic<std::int64_t> buffer_samples_ = kBufferSamples;
-    // Only the audio thread touches the timeline while a stream is open.
+    // Only the audio thread touches the timeline, and the first callback's time, while a stream
+    // is open.
     ToneTimeline timeline_;
+    std::optional<MonotonicTime> first_fill_;
+    // Written by the audio thread, read by the program thread.
+    std::atomic<std::int64_t> queued_ahead_ = 0;
     ToneChangeQueue changes_;
     SharedPlaybackClock clock_;
 };
