@@ -1,8 +1,11 @@
 #include "platform/sound/sdl_sound_output.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/libraries/sdl_calls.h"
 #include "platform/sound/audio_handover.h"
@@ -100,6 +104,27 @@ void DescribeTheStream() {
     static_cast<void>(setenv("PULSE_LATENCY_MSEC", std::to_string(kServerQueueMs).c_str(), 1));
 }
 
+// SDL renders PipeWire's own interface in the server's cycles (43 ms at most) on a thread of
+// normal priority, which PipeWire's real-time thread wakes for each one; the cycle is lost when
+// that thread is not back before the next, and a busy machine held it up for longer. So the thread
+// takes a real-time priority, below PipeWire's own threads, where the system grants one (to root,
+// or within the user's real-time limit); elsewhere it stays as it is. Its children would not
+// keep it.
+void TakeRealTimePriority() {
+    constexpr rlim_t kPriority = 20;
+    rlimit limit{};
+    rlim_t priority = kPriority;
+    if (geteuid() != 0 && getrlimit(RLIMIT_RTPRIO, &limit) == 0) {
+        priority = std::min(priority, limit.rlim_cur);
+    }
+    if (priority == 0) {
+        return;
+    }
+    sched_param parameters{};
+    parameters.sched_priority = static_cast<int>(priority);
+    static_cast<void>(sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters));
+}
+
 // One stream at a time, opened and closed on the sound thread, which opens SDL for the first one; a
 // machine without SDL has no sound card, as one without a device. SDL's audio thread takes no lock:
 // changes reach it through a queue and it publishes its clock atomically. SDL frees what it keeps
@@ -187,6 +212,8 @@ class SdlStreamDevice final : public StreamDevice {
             return false;
         }
         buffer_samples_ = obtained.samples;
+        const char* driver = Sdl().GetCurrentAudioDriver();
+        cycle_bound_ = driver != nullptr && std::string_view(driver) == "pipewire";
         // Changes a lost stream never took belong to its tune, not to this one.
         changes_.TakeAll([](const ToneChange& /*stale*/) {});
         timeline_ = ToneTimeline();
@@ -216,6 +243,9 @@ class SdlStreamDevice final : public StreamDevice {
     void NoteQueue(const PlaybackClock& clock) {
         if (!first_fill_.has_value()) {
             first_fill_ = clock.At;
+            if (cycle_bound_) {
+                TakeRealTimePriority();
+            }
         }
         const std::int64_t ahead =
             clock.Position - PositionAt(PlaybackClock{0, *first_fill_}, clock.At);
@@ -233,6 +263,8 @@ class SdlStreamDevice final : public StreamDevice {
     // is open.
     ToneTimeline timeline_;
     std::optional<MonotonicTime> first_fill_;
+    // Set by the sound thread as a stream opens: SDL renders each of the server's cycles.
+    bool cycle_bound_ = false;
     // Written by the audio thread, read by the program thread.
     std::atomic<std::int64_t> queued_ahead_ = 0;
     ToneChangeQueue changes_;

@@ -27,6 +27,7 @@
 #include "tests/sound/sound_capture.h"
 #include "tests/sound/sound_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/recording_watch.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -156,6 +157,37 @@ TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
 INSTANTIATE_TEST_SUITE_P(Servers, HeldUpProgramTest,
                          ::testing::Values(kPulseAudio, kPipeWireThroughPulse), RowName());
 
+// The tune returns once its last tone has been heard: set against the moment the monitor's prompt
+// recording had the tune's last sample, which it has a few milliseconds after the sink played it,
+// it is neither before that (as when it returned on handing the tone to the server, whose queue
+// still held most of a second) nor long after. The prompt recorder makes PipeWire run its cycles
+// at 5 ms, too short for every element to stay whole natively; the lengths are the tune test's.
+using TuneHeardTest = SoundServerCaseTest;
+
+TEST_P(TuneHeardTest, ReturnsJustAfterItsLastSampleIsRecorded) {
+    constexpr auto kRecorderLatency = 10ms;
+    constexpr auto kLongestAfter = 150ms;
+    server_->StartRecording(SoundFile(), sound_server::Recording::Prompt);
+    test_support::RecordingWatch watch(SoundFile());
+    test_support::StartedProgram tune(TuneDriver());
+    watch.WatchWhileRunning(tune.Process(), 1s);
+    const ProgramRun run = test_support::FinishProgram(tune);
+    server_->StopRecording();
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const auto returned = test_support::PrintedTime(run.Output);
+    ASSERT_TRUE(returned.has_value()) << run.Output;
+    const std::vector<float> samples = sound_measure::ReadSamples(SoundFile());
+    const auto last = test_support::LastToneSample(samples);
+    ASSERT_TRUE(last.has_value()) << "no sound recorded";
+    const auto recorded = watch.ReachedAt(*last);
+    ASSERT_TRUE(recorded.has_value());
+    const std::chrono::duration<double, std::milli> after = *returned - *recorded;
+    EXPECT_GE(after, -kRecorderLatency) << "returned before the last tone was heard";
+    EXPECT_LE(after, kLongestAfter) << "returned long after the last tone was heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TuneHeardTest, kServers, RowName());
+
 using ServerLostTest = SoundServerCaseTest;
 
 // The server dies in the middle of the tune: the tune keeps its time, silently, and the program
@@ -242,14 +274,6 @@ TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ClockThroughServerTest, kServers, RowName());
-
-// `process` has ended: it is gone, or a zombie waiting to be reaped.
-bool HasEnded(pid_t process) {
-    const std::string stat =
-        test_support::FileBytesIfThere("/proc/" + std::to_string(process) + "/stat").value_or("");
-    const auto name_end = stat.rfind(')');
-    return name_end == std::string::npos || stat.compare(name_end + 1, 3, " Z ") == 0;
-}
 
 // Servers that take the clock's connection and then stop playing: the test's own socket that
 // never answers, as a hung server; PipeWire without its session manager, which answers but never
@@ -383,7 +407,8 @@ TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
         kill(clock.Process(), ending.Signal);
     }
     // A clock whose end waits on the stuck thread waits for ever; it is killed as the test ends.
-    ASSERT_TRUE(test_support::WaitUntil([&] { return HasEnded(clock.Process()); }, 10s))
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::ProgramHasEnded(clock.Process()); }, 10s))
         << "the end waits on the sound thread";
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
     const ProgramRun run = test_support::FinishProgram(clock);
