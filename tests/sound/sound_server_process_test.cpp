@@ -140,8 +140,8 @@ class SoundServerCaseTest : public SoundServerTest,
 
 // A busy machine holds the program up for a moment, here stopped for 150 ms in the middle of the
 // tune: the server plays on from what it holds of the stream, and nothing of the tune is lost.
-// PipeWire's own interface renders each of the server's cycles (43 ms) in its callback and holds
-// nothing more, so it is left out.
+// PipeWire's own interface is left out: its stream is processed in the client's own process at
+// every server cycle (43 ms), so a stopped program loses cycles however much it has rendered.
 using HeldUpProgramTest = SoundServerCaseTest;
 
 TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
