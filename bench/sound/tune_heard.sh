@@ -36,7 +36,8 @@ case "$server" in
         export SDL_AUDIODRIVER=pulseaudio
         ;;
     pipewire | pipewire-native)
-        dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" &
+        dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
+            2>"$work/dbus.log" &
         wait_for test -S "$work/session-bus"
         pipewire 2>"$work/pipewire.log" &
         wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0"

@@ -36,8 +36,9 @@ constexpr std::uint16_t kBufferSamples = 4096;
 // stream's start, in a burst of callbacks, so the lead covers it.
 constexpr std::int64_t kServerQueueMs = 400;
 // What a sound server holds beyond the queue it takes from the stream: the cycle it is playing
-// (PipeWire's largest is 2048 samples), and its sink's own latency.
-constexpr std::int64_t kServerCycleSamples = 2048 + 10 * kSamplesPerMs;
+// (PipeWire's largest is 2048 samples), and its sink's own latency, which PulseAudio keeps apart
+// from that queue (the return came 4 to 19 ms after the last sample with 10 ms here).
+constexpr std::int64_t kServerCycleSamples = 2048 + 40 * kSamplesPerMs;
 constexpr SoundThreadLimits kLimits{
     // A sound server answers within milliseconds, and within a second on a loaded desktop.
     .LongestOpen = std::chrono::seconds(3),
