@@ -40,7 +40,7 @@ std::optional<double> ReturnAfterLastSample(const fs::path& driver, const fs::pa
     test_support::StartedProgram recording_run(recorder);
     std::this_thread::sleep_for(500ms);
     test_support::ProgramSetup tune;
-    tune.Arguments = {driver.string()};
+    tune.Arguments = {driver.string(), "--print-return"};
     test_support::RecordingWatch watch(recording);
     test_support::StartedProgram tune_run(tune);
     watch.WatchWhileRunning(tune_run.Process(), 1s);

@@ -59,6 +59,9 @@ constexpr ServerCase kPipeWireThroughPulse{"PipeWireThroughPulse", ServerKind::P
 constexpr ServerCase kPipeWireNative{"PipeWireNative", ServerKind::PipeWire, "pipewire"};
 const auto kServers = ::testing::Values(kPulseAudio, kPipeWireThroughPulse, kPipeWireNative);
 
+// What the tune driver prints: nothing, as the clock, or when the tune returned.
+enum class Printed { Nothing, ReturnTime };
+
 class SoundServerTest : public sound_capture::CaptureTest {
   protected:
     void StartServer(const ServerCase& server) {
@@ -79,8 +82,12 @@ class SoundServerTest : public sound_capture::CaptureTest {
         return environment;
     }
 
-    test_support::ProgramSetup TuneDriver() const {
-        return InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, ProgramEnvironment());
+    test_support::ProgramSetup TuneDriver(Printed printed = Printed::Nothing) const {
+        std::vector<std::string> arguments{(bin_dir_ / "sound_tune_driver").string()};
+        if (printed == Printed::ReturnTime) {
+            arguments.emplace_back("--print-return");
+        }
+        return InTestFolder(std::move(arguments), ProgramEnvironment());
     }
 
     // The tune driver's run, recorded from before it started: once what the server still holds
@@ -169,7 +176,7 @@ TEST_P(TuneHeardTest, ReturnsJustAfterItsLastSampleIsRecorded) {
     constexpr auto kLongestAfter = 150ms;
     server_->StartRecording(SoundFile(), sound_server::Recording::Prompt);
     test_support::RecordingWatch watch(SoundFile());
-    test_support::StartedProgram tune(TuneDriver());
+    test_support::StartedProgram tune(TuneDriver(Printed::ReturnTime));
     watch.WatchWhileRunning(tune.Process(), 1s);
     const ProgramRun run = test_support::FinishProgram(tune);
     server_->StopRecording();
