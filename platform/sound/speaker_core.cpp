@@ -149,7 +149,10 @@ void Speaker::WaitUntilPlayed(const SoundOutput& output, std::int64_t position,
 
 // Between tunes the cursor is on the silent timeline, whose sound is heard as it is played.
 const SoundOutput& Speaker::CursorOutput() const {
-    return cursor_output_ != nullptr ? *cursor_output_ : silent_;
+    if (cursor_output_ == nullptr) {
+        return silent_;
+    }
+    return *cursor_output_;
 }
 
 MonotonicTime Speaker::HeardAt() const {
