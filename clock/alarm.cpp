@@ -111,12 +111,17 @@ void PlayMorse(std::span<const MorseCharacter> message) {
 
 }  // namespace
 
+// Both end once the last tone has been heard, not when it was handed to the sound server; the
+// reminder's pause then follows on from it, so that the next message still stands a word space
+// apart.
 void PlayAlarmTune() {
     PlayMorse(kAlarmMessage);
+    WaitUntilHeard();
 }
 
 void PlayIdentReminder(const Text& callsign) {
     PlayMorse(MorseOf("DE " + callsign));
+    WaitUntilHeard();
     PauseBetweenMessages();
 }
 

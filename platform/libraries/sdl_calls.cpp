@@ -47,6 +47,7 @@ bool FindCalls(void* library, SdlCalls& calls) {
            FindCall(library, "SDL_OpenAudioDevice", calls.OpenAudioDevice) &&
            FindCall(library, "SDL_PauseAudioDevice", calls.PauseAudioDevice) &&
            FindCall(library, "SDL_GetAudioDeviceStatus", calls.GetAudioDeviceStatus) &&
+           FindCall(library, "SDL_GetCurrentAudioDriver", calls.GetCurrentAudioDriver) &&
            FindCall(library, "SDL_CloseAudioDevice", calls.CloseAudioDevice);
 }
 

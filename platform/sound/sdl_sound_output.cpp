@@ -1,13 +1,17 @@
 #include "platform/sound/sdl_sound_output.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +36,10 @@ constexpr std::uint16_t kBufferSamples = 4096;
 // tune had a gap. With this, hold-ups of 200 ms pass unheard. The server takes it whole at the
 // stream's start, in a burst of callbacks, so the lead covers it.
 constexpr std::int64_t kServerQueueMs = 400;
+// What a sound server holds beyond the queue it takes from the stream: the cycle it is playing
+// (PipeWire's largest is 2048 samples), and its sink's own latency, which PulseAudio keeps apart
+// from that queue (the return came 4 to 19 ms after the last sample with 10 ms here).
+constexpr std::int64_t kServerCycleSamples = 2048 + 40 * kSamplesPerMs;
 constexpr SoundThreadLimits kLimits{
     // A sound server answers within milliseconds, and within a second on a loaded desktop.
     .LongestOpen = std::chrono::seconds(3),
@@ -109,6 +117,27 @@ void SayUnheardTune(const std::string& reason) {
     }
 }
 
+// SDL renders PipeWire's own interface in the server's cycles (43 ms at most) on a thread of
+// normal priority, which PipeWire's real-time thread wakes for each one; the cycle is lost when
+// that thread is not back before the next, and a busy machine held it up for longer. So the thread
+// takes a real-time priority, below PipeWire's own threads, where the system grants one (to root,
+// or within the user's real-time limit); elsewhere it stays as it is. Its children would not
+// keep it.
+void TakeRealTimePriority() {
+    constexpr rlim_t kPriority = 20;
+    rlimit limit{};
+    rlim_t priority = kPriority;
+    if (geteuid() != 0 && getrlimit(RLIMIT_RTPRIO, &limit) == 0) {
+        priority = std::min(priority, limit.rlim_cur);
+    }
+    if (priority == 0) {
+        return;
+    }
+    sched_param parameters{};
+    parameters.sched_priority = static_cast<int>(priority);
+    static_cast<void>(sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters));
+}
+
 // One stream at a time, opened and closed on the sound thread, which opens SDL for the first one; a
 // machine without SDL has no sound card, as one without a device. SDL's audio thread takes no lock:
 // changes reach it through a queue and it publishes its clock atomically. SDL frees what it keeps
@@ -176,6 +205,13 @@ class SdlStreamDevice final : public StreamDevice {
         changes_.Push(ToneChange{position, tone_hz});
     }
 
+    // How far the stream's clock runs ahead of what is heard: the most it has been ahead of a
+    // playback that began with the first callback, at the sample rate (the server's queue, taken
+    // in the burst at the start), and the sound server's own cycle beyond it.
+    std::int64_t HeardAfterSamples() const override {
+        return queued_ahead_.load(std::memory_order_relaxed) + kServerCycleSamples;
+    }
+
     PlaybackClock Clock() const override { return clock_.Load(); }
 
   private:
@@ -198,9 +234,13 @@ class SdlStreamDevice final : public StreamDevice {
             return false;
         }
         buffer_samples_ = obtained.samples;
+        const char* driver = Sdl().GetCurrentAudioDriver();
+        cycle_bound_ = driver != nullptr && std::string_view(driver) == "pipewire";
         // Changes a lost stream never took belong to its tune, not to this one.
         changes_.TakeAll([](const ToneChange& /*stale*/) {});
         timeline_ = ToneTimeline();
+        first_fill_.reset();
+        queued_ahead_.store(0, std::memory_order_relaxed);
         clock_.Store(PlaybackClock{0, steady_clock::now()});
         Sdl().PauseAudioDevice(device_, 0);
         return true;
@@ -211,11 +251,29 @@ class SdlStreamDevice final : public StreamDevice {
         self->changes_.TakeAll([self](const ToneChange& change) {
             self->timeline_.Schedule(change.Position, change.ToneHz);
         });
-        self->clock_.Store(PlaybackClock{self->timeline_.Position(), steady_clock::now()});
+        const PlaybackClock clock{self->timeline_.Position(), steady_clock::now()};
+        self->clock_.Store(clock);
+        self->NoteQueue(clock);
         const auto sample_count = static_cast<std::size_t>(length_bytes) / sizeof(float);
         // cppcheck-suppress invalidPointerCast ; the device was opened as AUDIO_F32SYS, so SDL's
         // buffer holds native floats
         self->timeline_.Render(std::span<float>(reinterpret_cast<float*>(stream), sample_count));
+    }
+
+    // Playback cannot have begun before the first callback, so the stream's clock is at least
+    // this far ahead of what has been heard.
+    void NoteQueue(const PlaybackClock& clock) {
+        if (!first_fill_.has_value()) {
+            first_fill_ = clock.At;
+            if (cycle_bound_) {
+                TakeRealTimePriority();
+            }
+        }
+        const std::int64_t ahead =
+            clock.Position - PositionAt(PlaybackClock{0, *first_fill_}, clock.At);
+        if (ahead > queued_ahead_.load(std::memory_order_relaxed)) {
+            queued_ahead_.store(ahead, std::memory_order_relaxed);
+        }
     }
 
     // Only the sound thread touches the device.
@@ -225,8 +283,14 @@ class SdlStreamDevice final : public StreamDevice {
     std::atomic<bool> given_up_ = false;
     // Set by the sound thread as a stream opens, read by the program thread once it is open.
     std::atomic<std::int64_t> buffer_samples_ = kBufferSamples;
-    // Only the audio thread touches the timeline while a stream is open.
+    // Only the audio thread touches the timeline, and the first callback's time, while a stream
+    // is open.
     ToneTimeline timeline_;
+    std::optional<MonotonicTime> first_fill_;
+    // Set by the sound thread as a stream opens: SDL renders each of the server's cycles.
+    bool cycle_bound_ = false;
+    // Written by the audio thread, read by the program thread.
+    std::atomic<std::int64_t> queued_ahead_ = 0;
     ToneChangeQueue changes_;
     SharedPlaybackClock clock_;
 };

@@ -29,6 +29,9 @@ class SoundOutput {
     virtual std::int64_t SlackSamples() const = 0;
     // From sample `position` on, sounds `tone_hz`, or nothing for 0.
     virtual void Schedule(std::int64_t position, std::uint16_t tone_hz) = 0;
+    // The playback clock says where the output takes the sound; what is taken is heard this much
+    // later, once it has passed the sound server's queue.
+    virtual std::int64_t HeardAfterSamples() const { return 0; }
     virtual PlaybackClock Clock() const = 0;
 };
 

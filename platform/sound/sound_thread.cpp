@@ -201,6 +201,7 @@ class SoundThreadOutput final : public SoundOutput {
     void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
         shared_->Schedule(position, tone_hz);
     }
+    std::int64_t HeardAfterSamples() const override { return device_->HeardAfterSamples(); }
     PlaybackClock Clock() const override { return device_->Clock(); }
 
   private:

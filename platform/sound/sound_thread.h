@@ -31,6 +31,7 @@ class StreamDevice {
     virtual std::int64_t LeadSamples() const = 0;
     virtual std::int64_t SlackSamples() const = 0;
     virtual void Schedule(std::int64_t position, std::uint16_t tone_hz) = 0;
+    virtual std::int64_t HeardAfterSamples() const { return 0; }
     virtual PlaybackClock Clock() const = 0;
 };
 

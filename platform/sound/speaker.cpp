@@ -27,3 +27,7 @@ void NoSound() {
 void Delay(std::uint16_t delay_ms) {
     ProgramSpeaker().Delay(delay_ms);
 }
+
+void WaitUntilHeard() {
+    ProgramSpeaker().WaitUntilHeard();
+}

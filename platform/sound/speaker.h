@@ -11,6 +11,10 @@ void NoSound();
 // Waits `delay_ms` milliseconds on a monotonic clock, so that a sequence of delays does not drift;
 // while a tone sequence plays it also times the produced sound exactly. 0 returns at once.
 void Delay(std::uint16_t delay_ms);
+// Waits until the sound device has played everything up to the end of the last call, which a
+// sound server holds in its queue for a while after the last Delay returned; a second past the
+// time expected at most. A tune that ends with a tone calls it to end with the speaker silent.
+void WaitUntilHeard();
 
 namespace platform {
 // Where the first tune that cannot be heard (no sound server, no sound card) is said, once a run,

@@ -15,6 +15,9 @@ constexpr std::uint16_t kLowestToneHz = 19;
 // A device's clock may run at a slightly different rate from the monotonic one, so a long wait is
 // cut into slices, each aimed again with the device's latest playback position.
 constexpr nanoseconds kLongestWaitSlice = std::chrono::milliseconds(50);
+// A stream that stops playing while the program waits for its tune to be heard holds it no
+// longer than this past the time expected.
+constexpr nanoseconds kLongestHeardWaitPastExpected = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -63,6 +66,11 @@ void Speaker::GoOnSilently(MonotonicTime asked) {
 // it has closed meanwhile. A tune whose stream failed stays silent: trying again at every tone
 // would cost the tune its timing. The cursor is left on the output's clock.
 SoundOutput& Speaker::OutputForTone() {
+    // A tone on a stream needs its whole lead; only silences make up a wait for the tune to be
+    // heard.
+    if (tune_output_ == &device_) {
+        late_start_ = 0;
+    }
     // A tune that goes on, on the clock it started on, keeps its cursor as it stands.
     bool same_clock = TuneGoesOn();
     if (!same_clock) {
@@ -121,15 +129,45 @@ void Speaker::Delay(std::uint16_t delay_ms) {
     if (target >= PlaybackNow(output)) {
         late_start_ = 0;  // a late start is made up
     }
+    WaitUntilPlayed(output, target, MonotonicTime::max());
+}
+
+// Waits until `output` has played up to `position`, or until `give_up`.
+void Speaker::WaitUntilPlayed(const SoundOutput& output, std::int64_t position,
+                              MonotonicTime give_up) const {
     // The silent timeline is the monotonic clock itself, which cannot drift from it.
     const nanoseconds slice = &output == &silent_ ? nanoseconds::max() : kLongestWaitSlice;
     for (;;) {
         const MonotonicTime now = time_.Monotonic();
-        const MonotonicTime deadline = WhenPlayed(output.Clock(), target);
+        const MonotonicTime deadline = std::min(WhenPlayed(output.Clock(), position), give_up);
         if (now >= deadline) {
             return;
         }
         WaitForInput(std::min(nanoseconds(deadline - now), slice));
+    }
+}
+
+// Between tunes the cursor is on the silent timeline, whose sound is heard as it is played.
+const SoundOutput& Speaker::CursorOutput() const {
+    if (cursor_output_ == nullptr) {
+        return silent_;
+    }
+    return *cursor_output_;
+}
+
+MonotonicTime Speaker::HeardAt() const {
+    const SoundOutput& output = CursorOutput();
+    return WhenPlayed(output.Clock(), cursor_ + output.HeardAfterSamples());
+}
+
+void Speaker::WaitUntilHeard() {
+    const bool tune_goes_on = TuneGoesOn();
+    const SoundOutput& output = CursorOutput();
+    WaitUntilPlayed(output, cursor_ + output.HeardAfterSamples(),
+                    HeardAt() + kLongestHeardWaitPastExpected);
+    // A tune whose program comes back promptly still goes on from the cursor.
+    if (tune_goes_on) {
+        late_start_ = std::max(late_start_, PlaybackNow(output) + output.LeadSamples() - cursor_);
     }
 }
 

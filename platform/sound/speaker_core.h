@@ -35,6 +35,12 @@ class Speaker {
     // Moves the cursor on by `delay_ms` and waits until the playback has reached a lead before
     // it, so the program follows the stream's clock and lengths add up exactly.
     void Delay(std::uint16_t delay_ms);
+    // When the sound up to the cursor will have been heard, by the output's latest clock.
+    MonotonicTime HeardAt() const;
+    // Waits until the sound up to the cursor has been heard, a second past the time expected at
+    // the call at most. A silence may follow on from the cursor, so that lengths still add up;
+    // a tone that follows starts a lead ahead, since the cursor is behind what can be placed.
+    void WaitUntilHeard();
 
   private:
     SoundOutput& OutputForTone();
@@ -43,6 +49,9 @@ class Speaker {
     bool CursorInTime(const SoundOutput& output, std::int64_t playback) const;
     bool TuneGoesOn() const;
     void CatchUp(const SoundOutput& output);
+    void WaitUntilPlayed(const SoundOutput& output, std::int64_t position,
+                         MonotonicTime give_up) const;
+    const SoundOutput& CursorOutput() const;
     void GoOnSilently(MonotonicTime asked);
 
     SoundOutput& device_;
@@ -54,7 +63,7 @@ class Speaker {
     std::int64_t cursor_ = 0;
     const SoundOutput* cursor_output_ = nullptr;
     // How far behind playback the cursor may be and still go on: the time a stream took to
-    // fail, which the tune makes up at its next waits.
+    // fail, or the wait for the tune to be heard, which the tune makes up at its next waits.
     std::int64_t late_start_ = 0;
 };
 

@@ -40,6 +40,8 @@ using test_support::Environment;
 // it has no sink either.
 enum class ServerKind { PulseAudio, PipeWire, PipeWireAlone };
 
+enum class Recording { Buffered, Prompt };
+
 class PrivateSoundServer {
   public:
     PrivateSoundServer(ServerKind kind, const fs::path& dir)
@@ -126,11 +128,17 @@ class PrivateSoundServer {
         }
     }
 
-    // Records the null sink's monitor, 48 kHz mono float, into `file` until StopRecording.
-    void StartRecording(const fs::path& file) {
-        recorder_.emplace(dir_ / "parec.log",
-                          Setup({"parec", "--device=capture.monitor", "--raw", "--format=float32le",
-                                 "--rate=48000", "--channels=1", file.string()}));
+    // Records the null sink's monitor, 48 kHz mono float, into `file` until StopRecording; a
+    // prompt recording reaches the file within a few milliseconds of the sink playing it.
+    void StartRecording(const fs::path& file, Recording recording = Recording::Buffered) {
+        std::vector<std::string> arguments{"parec",        "--device=capture.monitor",
+                                           "--raw",        "--format=float32le",
+                                           "--rate=48000", "--channels=1"};
+        if (recording == Recording::Prompt) {
+            arguments.push_back("--latency-msec=5");
+        }
+        arguments.push_back(file.string());
+        recorder_.emplace(dir_ / "parec.log", Setup(arguments));
     }
     void StopRecording() {
         if (recorder_) {

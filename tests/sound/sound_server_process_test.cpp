@@ -27,6 +27,7 @@
 #include "tests/sound/sound_capture.h"
 #include "tests/sound/sound_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/recording_watch.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -58,6 +59,9 @@ constexpr ServerCase kPipeWireThroughPulse{"PipeWireThroughPulse", ServerKind::P
 constexpr ServerCase kPipeWireNative{"PipeWireNative", ServerKind::PipeWire, "pipewire"};
 const auto kServers = ::testing::Values(kPulseAudio, kPipeWireThroughPulse, kPipeWireNative);
 
+// What the tune driver prints: nothing, as the clock, or when the tune returned.
+enum class Printed { Nothing, ReturnTime };
+
 class SoundServerTest : public sound_capture::CaptureTest {
   protected:
     void StartServer(const ServerCase& server) {
@@ -78,8 +82,12 @@ class SoundServerTest : public sound_capture::CaptureTest {
         return environment;
     }
 
-    test_support::ProgramSetup TuneDriver() const {
-        return InTestFolder({(bin_dir_ / "sound_tune_driver").string()}, ProgramEnvironment());
+    test_support::ProgramSetup TuneDriver(Printed printed = Printed::Nothing) const {
+        std::vector<std::string> arguments{(bin_dir_ / "sound_tune_driver").string()};
+        if (printed == Printed::ReturnTime) {
+            arguments.emplace_back("--print-return");
+        }
+        return InTestFolder(std::move(arguments), ProgramEnvironment());
     }
 
     // The tune driver's run, recorded from before it started: once what the server still holds
@@ -139,8 +147,8 @@ class SoundServerCaseTest : public SoundServerTest,
 
 // A busy machine holds the program up for a moment, here stopped for 150 ms in the middle of the
 // tune: the server plays on from what it holds of the stream, and nothing of the tune is lost.
-// PipeWire's own interface renders each of the server's cycles (43 ms) in its callback and holds
-// nothing more, so it is left out.
+// PipeWire's own interface is left out: its stream is processed in the client's own process at
+// every server cycle (43 ms), so a stopped program loses cycles however much it has rendered.
 using HeldUpProgramTest = SoundServerCaseTest;
 
 TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
@@ -155,6 +163,37 @@ TEST_P(HeldUpProgramTest, InTheTuneIsNotHeard) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, HeldUpProgramTest,
                          ::testing::Values(kPulseAudio, kPipeWireThroughPulse), RowName());
+
+// The tune returns once its last tone has been heard: set against the moment the monitor's prompt
+// recording had the tune's last sample, which it has a few milliseconds after the sink played it,
+// it is neither before that (as when it returned on handing the tone to the server, whose queue
+// still held most of a second) nor long after. The prompt recorder makes PipeWire run its cycles
+// at 5 ms, too short for every element to stay whole natively; the lengths are the tune test's.
+using TuneHeardTest = SoundServerCaseTest;
+
+TEST_P(TuneHeardTest, ReturnsJustAfterItsLastSampleIsRecorded) {
+    constexpr auto kRecorderLatency = 10ms;
+    constexpr auto kLongestAfter = 150ms;
+    server_->StartRecording(SoundFile(), sound_server::Recording::Prompt);
+    test_support::RecordingWatch watch(SoundFile());
+    test_support::StartedProgram tune(TuneDriver(Printed::ReturnTime));
+    watch.WatchWhileRunning(tune.Process(), 1s);
+    const ProgramRun run = test_support::FinishProgram(tune);
+    server_->StopRecording();
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const auto returned = test_support::PrintedTime(run.Output);
+    ASSERT_TRUE(returned.has_value()) << run.Output;
+    const std::vector<float> samples = sound_measure::ReadSamples(SoundFile());
+    const auto last = test_support::LastToneSample(samples);
+    ASSERT_TRUE(last.has_value()) << "no sound recorded";
+    const auto recorded = watch.ReachedAt(*last);
+    ASSERT_TRUE(recorded.has_value());
+    const std::chrono::duration<double, std::milli> after = *returned - *recorded;
+    EXPECT_GE(after, -kRecorderLatency) << "returned before the last tone was heard";
+    EXPECT_LE(after, kLongestAfter) << "returned long after the last tone was heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TuneHeardTest, kServers, RowName());
 
 using ServerLostTest = SoundServerCaseTest;
 
@@ -242,14 +281,6 @@ TEST_P(ClockThroughServerTest, AlarmsOfTwoDaysAreHeardAcrossAServerRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ClockThroughServerTest, kServers, RowName());
-
-// `process` has ended: it is gone, or a zombie waiting to be reaped.
-bool HasEnded(pid_t process) {
-    const std::string stat =
-        test_support::FileBytesIfThere("/proc/" + std::to_string(process) + "/stat").value_or("");
-    const auto name_end = stat.rfind(')');
-    return name_end == std::string::npos || stat.compare(name_end + 1, 3, " Z ") == 0;
-}
 
 // Servers that take the clock's connection and then stop playing: the test's own socket that
 // never answers, as a hung server; PipeWire without its session manager, which answers but never
@@ -383,7 +414,8 @@ TEST_P(HungServerTest, FaceGoesOnAfterTheAlarmAndTheClockEndsAtOnce) {
         kill(clock.Process(), ending.Signal);
     }
     // A clock whose end waits on the stuck thread waits for ever; it is killed as the test ends.
-    ASSERT_TRUE(test_support::WaitUntil([&] { return HasEnded(clock.Process()); }, 10s))
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] { return test_support::ProgramHasEnded(clock.Process()); }, 10s))
         << "the end waits on the sound thread";
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - ended_at;
     const ProgramRun run = test_support::FinishProgram(clock);

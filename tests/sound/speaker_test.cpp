@@ -28,8 +28,9 @@ using platform::testing::SpeakerCallKind;
 using platform::testing::SpeakerScope;
 
 // A device whose streams it is told how to open; each new stream's playback starts at sample 0
-// and may run a little fast against the monotonic clock, as some do. It keeps every change it is
-// given, with where its playback stood at the time.
+// and may run a little fast against the monotonic clock, as some do, and is heard `heard_after`
+// samples after it is played; a stalled one plays no further. It keeps every change it is given,
+// with where its playback stood at the time.
 class FakeDevice final : public platform::SoundOutput {
   public:
     struct Change {
@@ -59,13 +60,20 @@ class FakeDevice final : public platform::SoundOutput {
     void Schedule(std::int64_t position, std::uint16_t tone_hz) override {
         changes.push_back({position, tone_hz, Clock().Position});
     }
+    std::int64_t HeardAfterSamples() const override { return heard_after; }
     platform::PlaybackClock Clock() const override {
         const platform::MonotonicTime now = platform::Time().Monotonic();
+        if (stalled_at) {
+            return {*stalled_at, now};
+        }
         const double seconds = std::chrono::duration<double>(now - stream_start_).count();
         return {static_cast<std::int64_t>(seconds * speed_ * platform::kSampleRateHz), now};
     }
+    void Stall() { stalled_at = Clock().Position; }
 
     std::vector<Change> changes;
+    std::int64_t heard_after = 0;
+    std::optional<std::int64_t> stalled_at;
     // What happens while a new stream is asked for, such as time passing.
     std::function<void()> while_opening;
 
@@ -116,7 +124,8 @@ TEST_F(SpeakerTest, AlarmTunePlaysTheMessageElementByElement) {
         total_ms += element.ToneMs + element.SilenceMs;
         dots += element.Dash ? 0 : 1;
     }
-    ASSERT_EQ(expected.size(), 34U * 4U - 1U);
+    expected.push_back({SpeakerCallKind::WaitUntilHeard, 0});
+    ASSERT_EQ(expected.size(), 34U * 4U);
     EXPECT_EQ(dots, 19);
     EXPECT_EQ(total_ms, 20825);
     EXPECT_EQ(speaker.Calls(), expected);
@@ -186,9 +195,10 @@ TEST_F(SpeakerTest, TuneFollowsTheDeviceClockAndIsNeverLate) {
     const auto& second = device.changes[first_tune_changes];
     EXPECT_EQ(second.Position - second.PlaybackThen, device.LeadSamples());
 
-    // The program's time follows the device's playback, not the monotonic clock.
+    // The program's time follows the device's playback, not the monotonic clock; each tune ends
+    // once the device has played its lead too.
     const double tune_ms = std::chrono::duration<double, std::milli>(Elapsed() - 63s).count() / 2;
-    EXPECT_NEAR(tune_ms, 20825.0 / kSpeed, 2.0);
+    EXPECT_NEAR(tune_ms, (20825.0 + 100.0) / kSpeed, 2.0);
     EXPECT_EQ(PlayedStretches(device.changes, 0, first_tune_changes),
               sound_measure::ExpectedAlarmStretches());
 }
@@ -226,6 +236,48 @@ TEST_F(SpeakerTest, ToneOnAReopenedStreamStartsALeadAhead) {
     const auto& last = device.changes.back();
     EXPECT_EQ(last.PlaybackThen, 0);
     EXPECT_EQ(last.Position, device.LeadSamples());
+}
+
+// The tune returns once the device has played it and its queue has passed, not once its last
+// change was handed over; a silence that follows at once still follows on from its end, while a
+// tone that follows at once starts a lead ahead, since its place on the stream was played out.
+TEST_F(SpeakerTest, TuneEndsWhenItsLastToneHasBeenHeard) {
+    FakeDevice device;
+    device.heard_after = 300 * platform::kSamplesPerMs;
+    SpeakerScope speaker(&device);
+    PlayAlarmTune();
+    const std::int64_t tune_end = device.changes.back().Position;
+    EXPECT_EQ(tune_end, device.LeadSamples() + 20825 * platform::kSamplesPerMs);
+    // The lead, the tune and what the device holds; the clock's conversions round up a nanosecond.
+    EXPECT_GE(Elapsed(), 100ms + 20825ms + 300ms);
+    EXPECT_LT(Elapsed(), 100ms + 20825ms + 300ms + 1us);
+    EXPECT_LE(speaker.Used().HeardAt(), platform::Time().Monotonic());
+
+    PauseBetweenMessages();
+    Sound(1700);
+    EXPECT_EQ(device.changes.back().Position, tune_end + 2000 * platform::kSamplesPerMs);
+    Delay(75);
+    NoSound();
+    WaitUntilHeard();
+    Sound(1700);
+    const auto& late = device.changes.back();
+    EXPECT_EQ(late.Position - late.PlaybackThen, device.LeadSamples());
+    NoSound();
+}
+
+// A stream that stops playing holds the wait a second past the time expected at most.
+TEST_F(SpeakerTest, WaitForAStalledStreamToBeHeardIsBounded) {
+    FakeDevice device;
+    device.heard_after = 300 * platform::kSamplesPerMs;
+    SpeakerScope speaker(&device);
+    Sound(1700);
+    Delay(75);
+    NoSound();
+    device.Stall();
+    const auto expected = speaker.Used().HeardAt() - platform::Time().Monotonic();
+    const auto before = Elapsed();
+    WaitUntilHeard();
+    EXPECT_EQ(Elapsed() - before, expected + 1s);
 }
 
 TEST_F(SpeakerTest, ToneOfEighteenHertzOrLessIsIgnored) {

@@ -61,3 +61,8 @@ void Delay(std::uint16_t delay_ms) {
     using platform::testing::SpeakerCallKind;
     platform::testing::ActiveSpeaker(SpeakerCallKind::Delay, delay_ms).Delay(delay_ms);
 }
+
+void WaitUntilHeard() {
+    using platform::testing::SpeakerCallKind;
+    platform::testing::ActiveSpeaker(SpeakerCallKind::WaitUntilHeard, 0).WaitUntilHeard();
+}

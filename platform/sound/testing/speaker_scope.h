@@ -13,7 +13,7 @@
 
 namespace platform::testing {
 
-enum class SpeakerCallKind { Sound, NoSound, Delay };
+enum class SpeakerCallKind { Sound, NoSound, Delay, WaitUntilHeard };
 
 struct SpeakerCall {
     SpeakerCallKind Kind = SpeakerCallKind::NoSound;
