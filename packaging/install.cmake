@@ -147,10 +147,10 @@ execute_process(
 # need: terminfo (libtinfo6; the terminal is driven through terminfo alone, so libncursesw6 is not
 # needed) and the C and C++ runtime. The clock opens the rest itself when it first needs them,
 # where dpkg-shlibdeps cannot see them, so they are named here: SDL2 and Xlib for the window and
-# the sound card, libpng for a screenshot, Hamlib for a rig. The launcher opens the setup in the
-# desktop's terminal.
+# the sound card, libpng for a screenshot, Hamlib for a rig, libdrm for the picture on a console's
+# screen. The launcher opens the setup in the desktop's terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0, libx11-6, libhamlib4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0, libx11-6, libhamlib4, libdrm2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -1,11 +1,15 @@
 // The display the process's environment gives it: a window, the terminal, memory only, or none.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 #include "platform/graphics/display.h"
+#include "platform/graphics/kms_display.h"
 
 namespace platform::graphics {
 namespace {
@@ -41,10 +45,61 @@ std::unique_ptr<Display> OpenNotedWindow() {
     return window;
 }
 
+// Why the picture is not on the console's screen itself, once the terminal is given back.
+std::string& KmsRefusal() {
+    static std::string& refusal = *new std::string;
+    return refusal;
+}
+
+void SayKmsRefusal() {
+    std::fprintf(stderr, "Cannot show the picture on the console's screen: %s\n",
+                 KmsRefusal().c_str());
+}
+
+// The console's screen itself, else the terminal's characters, with the reason on standard
+// error: at once where that is not the terminal (the journal of a boot unit), else at the end,
+// where it stands below what the program left.
+std::unique_ptr<Display> OpenKmsOrTerminal() {
+    std::string refusal;
+    std::unique_ptr<Display> display = OpenKmsDisplay(refusal);
+    if (display) {
+        return display;
+    }
+    KmsRefusal() = refusal;
+    if (isatty(STDERR_FILENO) == 1) {
+        static const bool said_at_exit = [] {
+            platform::AfterTerminalGivenBack(SayKmsRefusal);
+            return true;
+        }();
+        static_cast<void>(said_at_exit);
+    } else {
+        SayKmsRefusal();
+    }
+    return OpenTerminalDisplay();
+}
+
+std::unique_ptr<Display> OpenDisplayOf(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::Window:
+            return OpenNotedWindow();
+        case DisplayKind::Terminal:
+            return OpenTerminalDisplay();
+        case DisplayKind::Kms:
+            return OpenKmsOrTerminal();
+        case DisplayKind::None:
+        case DisplayKind::Headless:
+            break;
+    }
+    return nullptr;
+}
+
 class EnvironmentDisplay final : public Display {
   public:
     bool Available() override {
-        kind_ = DetectDisplay(ProcessDisplayEnvironment(), TerminalDisplayUsable());
+        const TerminalPlace place = platform::IsVirtualConsole(STDOUT_FILENO)
+                                        ? TerminalPlace::VirtualConsole
+                                        : TerminalPlace::Elsewhere;
+        kind_ = DetectDisplay(ProcessDisplayEnvironment(), TerminalDisplayUsable(), place);
         return kind_ != DisplayKind::None;
     }
 
@@ -55,7 +110,7 @@ class EnvironmentDisplay final : public Display {
             return kind_ == DisplayKind::Headless;
         }
         if (!shown_) {
-            shown_ = kind_ == DisplayKind::Window ? OpenNotedWindow() : OpenTerminalDisplay();
+            shown_ = OpenDisplayOf(kind_);
         }
         return shown_ && shown_->Show(screen);
     }
