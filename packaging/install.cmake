@@ -163,6 +163,12 @@ if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
   add_test(NAME debian_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(debian_package_test PROPERTIES TIMEOUT 300)
+  # The package installed on a booted Debian under QEMU, the console unit enabled and the screen
+  # read back; it skips, saying why, where its packages cannot be installed or it is not root.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME boot_test COMMAND ${PROJECT_SOURCE_DIR}/scripts/boot-test.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(boot_test PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
+  endif()
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
     set_tests_properties(debian_package_test PROPERTIES ENVIRONMENT "STN_EMULATOR=${emulator}")
