@@ -180,21 +180,24 @@ if ! { [[ -r /dev/kvm && -w /dev/kvm ]] && start_vm kvm host && kernel_talks; };
     start_vm tcg max || { cat "$work/qemu.log" >&2; fail "QEMU did not start"; }
 fi
 coproc AGENT { socat - "UNIX-CONNECT:$work/agent.sock"; }
+# The coprocess's own descriptors are not there in subshells (command substitutions, pipes): the
+# line to the agent is 7 (to it) and 8 (from it).
+exec 7>&"${AGENT[1]}" 8<&"${AGENT[0]}"
 
 # Waits for the agent's first line after a boot.
 wait_for_agent() {
     local line
-    while IFS= read -r -t 300 line <&"${AGENT[0]}"; do
+    while IFS= read -r -t 300 line <&8; do
         [[ ${line%$'\r'} == READY ]] && return 0
     done
     fail "the guest's agent never came up"
 }
 
-# Usage: guest COMMAND   Runs a shell line in the guest: its output, and its status.
+# Usage: guest COMMAND   Runs one line of shell in the guest: its output, and its status.
 guest() {
-    printf '%s\n' "$1" >&"${AGENT[1]}"
+    printf '%s\n' "$1" >&7
     local line
-    while IFS= read -r -t 120 line <&"${AGENT[0]}"; do
+    while IFS= read -r -t 120 line <&8; do
         line=${line%$'\r'}
         if [[ $line =~ ^END\ ([0-9]+)$ ]]; then
             return "${BASH_REMATCH[1]}"
@@ -249,7 +252,7 @@ seconds_since() {
 
 # The text on tty1, as the kernel holds it.
 console_text() {
-    guest "cat /dev/vcs1" | tr -s ' '
+    guest "cat /dev/vcs1; echo" | tr -s " "
 }
 
 # Usage: wait_for_console_text WHAT PATTERN SECONDS
@@ -294,6 +297,10 @@ guest "systemctl enable --now stnclock@pi" >/dev/null || fail "the unit does not
 wait_for_picture "first start" 30
 echo "boot test: the period picture on the whole screen ${waited} s after the unit's start"
 start_seconds=$waited
+screen_size="$(head -c 20 "$work/screen.ppm" | sed -n 2p | tr ' ' x)"
+clock_memory="$(guest "grep VmHWM /proc/\$(systemctl show -p MainPID --value stnclock@pi)/status" |
+    tr -s ' \t' ' ')"
+echo "boot test: the clock at ${screen_size}: ${clock_memory}"
 
 guest "echo '<2>boot test: a kernel message on the console' >/dev/kmsg"
 sleep 1
@@ -330,10 +337,8 @@ guest "systemctl stop stnclock@fresh"
 echo "boot test: a user without a station file gets the form on tty1, and then the clock"
 
 # The terminal display on the console: what the kernel printed is gone within a minute.
-guest "mkdir -p /run/systemd/system/stnclock@pi.service.d &&
-    printf '[Service]\nEnvironment=STN_DISPLAY=terminal\n' \
-        >/run/systemd/system/stnclock@pi.service.d/terminal.conf &&
-    systemctl daemon-reload && systemctl start stnclock@pi"
+drop_in=/run/systemd/system/stnclock@pi.service.d
+guest "mkdir -p $drop_in && printf '[Service]\nEnvironment=STN_DISPLAY=terminal\n' >$drop_in/terminal.conf && systemctl daemon-reload && systemctl start stnclock@pi"
 wait_for_console_text "the terminal display" 'AMATEUR RADIO STATION' 30
 guest "echo '<2>boot test: printed over the cells' >/dev/kmsg"
 wait_for_console_text "the kernel message" 'printed over the cells' 5
@@ -345,11 +350,10 @@ done
 console_text | grep -q 'printed over the cells' && fail "the kernel message stayed over the cells"
 console_text | grep -q 'AMATEUR RADIO STATION' || fail "the repaired screen lost its text"
 echo "boot test: the terminal display repaired the kernel message after $(seconds_since "$begun") s"
-guest "systemctl stop stnclock@pi && rm -r /run/systemd/system/stnclock@pi.service.d &&
-    systemctl daemon-reload"
+guest "systemctl stop stnclock@pi && rm -r $drop_in && systemctl daemon-reload"
 
 # From boot: the unit enabled above brings the picture up by itself.
-printf '%s\n' "systemctl reboot" >&"${AGENT[1]}"
+printf '%s\n' "systemctl reboot" >&7
 wait_for_agent
 wait_for_picture "after the reboot" 120
 boot_seconds="$(guest "cut -d' ' -f1 /proc/uptime")"
@@ -357,8 +361,13 @@ state="$(unit_state stnclock@pi)"
 [[ $state == "active success" ]] || fail "after the reboot the unit is \"$state\""
 echo "boot test: after a reboot the picture is on the screen ${boot_seconds} s after the kernel's start"
 
-guest "systemctl poweroff" >/dev/null || true
-wait "$qemu_pid" 2>/dev/null || true
+# The agent ends with the guest and never answers this.
+printf '%s\n' "systemctl poweroff" >&7
+for _ in $(seq 300); do
+    kill -0 "$qemu_pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$qemu_pid" 2>/dev/null && fail "the guest did not power off"
 qemu_pid=""
 echo "boot test: $accelerator; the picture ${start_seconds} s after the unit's start, ${boot_seconds} s after the kernel's"
 echo PASS
