@@ -7,7 +7,8 @@
 #   - the package installs with its dependencies; `systemctl enable --now stnclock@pi`, for a user
 #     with a station file, puts the period picture on the whole screen: the rows above the time
 #     equal the golden picture's scaled to the screen, black beside it;
-#   - a kernel message written to the console leaves the picture whole;
+#   - a kernel message written to the console leaves the picture whole; Ctrl+Alt+F2 shows tty2,
+#     Ctrl+Alt+F1 the picture again;
 #   - the clock killed is back within the unit's restart time; `systemctl stop` leaves the unit
 #     inactive, not failed;
 #   - a user without a station file gets the form on tty1, typed into through the VM's keyboard,
@@ -307,6 +308,19 @@ sleep 1
 picture_shown || fail "a kernel message spoilt the picture ($(cat "$work/check.log"))"
 guest "dmesg | grep -q 'boot test: a kernel message'" || fail "the kernel message was not written"
 echo "boot test: a kernel message on the console leaves the picture whole"
+
+# Another console and back, on the VM's keyboard: the clock lets the device go to the kernel's
+# console there, and takes it again.
+monitor "sendkey ctrl-alt-f2" >/dev/null
+for _ in $(seq 50); do
+    [[ "$(guest "cat /sys/class/tty/tty0/active")" == tty2 ]] && ! picture_shown && break
+    sleep 0.2
+done
+[[ "$(guest "cat /sys/class/tty/tty0/active")" == tty2 ]] || fail "Ctrl+Alt+F2 did not switch"
+! picture_shown || fail "the picture stayed on the screen on tty2"
+monitor "sendkey ctrl-alt-f1" >/dev/null
+wait_for_picture "back on tty1" 10
+echo "boot test: switched to tty2 the screen is its own; back on tty1 the picture after ${waited} s"
 
 main_pid="$(guest "systemctl show -p MainPID --value stnclock@pi")"
 guest "kill -KILL $main_pid"
