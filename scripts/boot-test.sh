@@ -18,6 +18,8 @@
 # Needs root (the root file system's owners) and the packages of scripts/packages-boot.txt; skips
 # with the reason otherwise (exit code 77).
 # Usage: scripts/boot-test.sh [BUILD_DIR]   (a built release tree; built here when not given)
+# STN_BOOT_GPU=virtio shows the screen through virtio-gpu (a device that copies the buffer, told
+# of each change) in place of the standard VGA adapter (bochs: the buffer is the adapter's).
 set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -136,6 +138,8 @@ fi
 
 # The guest writes on a copy of the image; the cached one stays as made.
 qemu-img create -q -f qcow2 -b "$cache/root.img" -F raw "$work/disk.qcow2"
+gpu=(-vga std)
+[[ ${STN_BOOT_GPU-} != virtio ]] || gpu=(-vga none -device virtio-gpu-pci)
 # Usage: start_vm ACCELERATOR CPU   Starts the VM; false when QEMU ends within its first seconds.
 start_vm() {
     rm -f "$work/agent.sock" "$work/monitor.sock"
@@ -144,7 +148,7 @@ start_vm() {
         -append "root=/dev/vda rw console=ttyS0,115200 console=tty0" \
         -drive "file=$work/disk.qcow2,if=virtio,format=qcow2" \
         -virtfs "local,path=$work/package,mount_tag=package,security_model=none,readonly=on" \
-        -vga std -display none -nic none \
+        "${gpu[@]}" -display none -nic none \
         -serial "file:$work/console.log" \
         -chardev "socket,id=agent,path=$work/agent.sock,server=on,wait=off" \
         -serial chardev:agent -monitor "unix:$work/monitor.sock,server=on,wait=off" \

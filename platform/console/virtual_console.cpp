@@ -23,7 +23,6 @@ constexpr int kReleaseSignal = SIGUSR1;
 constexpr int kAcquireSignal = SIGUSR2;
 
 volatile std::sig_atomic_t graphics_fd = -1;
-volatile std::sig_atomic_t console_number = 0;
 volatile std::sig_atomic_t shown = 0;
 volatile std::sig_atomic_t returned = 0;
 void (*volatile on_release)() = nullptr;
@@ -91,10 +90,11 @@ bool TakeConsoleGraphics(int fd, void (*release)(), void (*acquire)()) {
     }
     on_release = release;
     on_acquire = acquire;
-    console_number = static_cast<std::sig_atomic_t>(number);
     Handle(kReleaseSignal, OnRelease);
     Handle(kAcquireSignal, OnAcquire);
     if (ioctl(fd, KDSETMODE, KD_GRAPHICS) != 0) {
+        std::signal(kReleaseSignal, SIG_DFL);
+        std::signal(kAcquireSignal, SIG_DFL);
         return false;
     }
     graphics_fd = fd;
