@@ -84,7 +84,8 @@ class FakeDevice final : public DrmDevice {
     void TakeAgain() override {}
 
     std::uint32_t At(int x, int y) const {
-        return pixels_[static_cast<std::size_t>(y * (width_ + kSlack) + x)];
+        const std::size_t pitch = static_cast<std::size_t>(width_) + std::size_t{kSlack};
+        return pixels_[static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)];
     }
 
     // Rows longer than the picture, as devices pad them.
@@ -128,15 +129,19 @@ class NoCanvas final : public platform::TerminalCanvas {
     std::string Colours(platform::TerminalRgb, platform::TerminalRgb) const override { return {}; }
 };
 
-constexpr std::array<RgbColour, 16> kPalette = [] {
+// Sixteen colours that differ in every channel; colour 0 black.
+std::array<RgbColour, 16> DistinctColours() {
     std::array<RgbColour, 16> palette{};
     for (std::size_t i = 1; i < palette.size(); ++i) {
-        palette[i] = {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i),
-                      static_cast<std::uint8_t>(i)};
+        palette[i].Red = static_cast<std::uint8_t>(i * 16);
+        palette[i].Green = static_cast<std::uint8_t>(255 - i);
+        palette[i].Blue = static_cast<std::uint8_t>(i);
     }
     return palette;
-}();
-constexpr GraphMode kVga{9, 2, 640, 480, kPalette.data(), 16};
+}
+
+const std::array<RgbColour, 16> kPalette = DistinctColours();
+const GraphMode kVga{9, 2, 640, 480, kPalette.data(), 16};
 
 std::uint32_t Xrgb(std::uint8_t index) {
     const RgbColour& colour = kPalette[index];
