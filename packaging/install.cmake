@@ -146,10 +146,10 @@ execute_process(
 # need: terminfo (libtinfo6; the terminal is driven through terminfo alone, so libncursesw6 is not
 # needed) and the C and C++ runtime. The clock opens the rest itself when it first needs them,
 # where dpkg-shlibdeps cannot see them, so they are named here: SDL2 and Xlib for the window and
-# the sound card, libpng for a screenshot, Hamlib for a rig. The launcher opens the setup in the
-# desktop's terminal.
+# the sound card, libpng for a screenshot, Hamlib for a rig, libdrm for the picture on a console's
+# screen. The launcher opens the setup in the desktop's terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0, libx11-6, libhamlib4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0, libx11-6, libhamlib4, libdrm2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
@@ -162,6 +162,12 @@ if(STN_BUILD_TESTS AND NOT STN_SANITIZE)
   add_test(NAME debian_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(debian_package_test PROPERTIES TIMEOUT 300)
+  # The package installed on a booted Debian under QEMU, the console unit enabled and the screen
+  # read back; it skips, saying why, where its packages cannot be installed or it is not root.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME boot_test COMMAND ${PROJECT_SOURCE_DIR}/scripts/boot-test.sh ${PROJECT_BINARY_DIR})
+    set_tests_properties(boot_test PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
+  endif()
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
     set_tests_properties(debian_package_test PROPERTIES ENVIRONMENT "STN_EMULATOR=${emulator}")

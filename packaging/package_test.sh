@@ -42,7 +42,7 @@ debs=("$scratch"/package/*.deb)
 deb="${debs[0]}"
 
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libsdl2-2.0-0 libx11-6 libhamlib4 libtinfo6 libpng16-16 libc6 libstdc++6; do
+for library in libsdl2-2.0-0 libx11-6 libhamlib4 libdrm2 libtinfo6 libpng16-16 libc6 libstdc++6; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [[ "$(dpkg-deb --field "$deb" Version)" == "$(release_version)" ]] ||

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are missing, through sudo when not run
 # as root; with --arm64 also those of scripts/packages-arm64.txt for the arm64 cross build
-# (scripts/test-arm64.sh). When they cannot be installed it names them and the command that
+# (scripts/test-arm64.sh); with --boot also those of scripts/packages-boot.txt for the boot test
+# (scripts/boot-test.sh). When they cannot be installed it names them and the command that
 # would, and fails.
-# Usage: scripts/install-deps.sh [--arm64]
+# Usage: scripts/install-deps.sh [--arm64 | --boot]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 lists=("$here/packages.txt")
 case "${1-}" in
     "") ;;
     --arm64) lists+=("$here/packages-arm64.txt") ;;
-    *) echo "usage: $0 [--arm64]" >&2; exit 2 ;;
+    --boot) lists+=("$here/packages-boot.txt") ;;
+    *) echo "usage: $0 [--arm64 | --boot]" >&2; exit 2 ;;
 esac
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -e '^#' -e '^[[:space:]]*$')
 

@@ -96,7 +96,9 @@ KeysArrived KeyReader::WaitForKeys(std::chrono::nanoseconds timeout) {
     KeysArrived arrived;
     // poll, not ppoll: after a stop and continue the kernel resumes poll towards its first
     // deadline, while ppoll would start the rest of its timeout afresh and end late.
-    if (poll(watched.data(), watched.size(), TimeoutMs(timeout)) <= 0) {
+    const int ready = poll(watched.data(), watched.size(), TimeoutMs(timeout));
+    arrived.Woken = ready != 0;
+    if (ready <= 0) {
         return arrived;
     }
     if (watched[1].revents != 0) {

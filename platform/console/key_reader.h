@@ -17,7 +17,8 @@ namespace platform {
 // What one wait for keys brought besides the keys.
 struct KeysArrived {
     WakeCauses Causes;
-    int Refused = 0;  // characters that have no code: each deserves the bell
+    int Refused = 0;     // characters that have no code: each deserves the bell
+    bool Woken = false;  // something ended the wait before its timeout
 };
 
 class KeyReader {

@@ -17,6 +17,7 @@
 #include "platform/console/console_backend.h"
 #include "platform/console/error_lines.h"
 #include "platform/console/temporary_file.h"
+#include "platform/console/virtual_console.h"
 #include "platform/input/key_input.h"
 
 namespace platform {
@@ -99,6 +100,7 @@ void WakeUp() {
 
 // Only async-signal-safe calls from here on.
 void GiveBackFromSignal() {
+    RestoreTextConsoleFromSignal();
     if (terminal_held == 0) {
         return;  // given back already, when the program was stopped
     }
@@ -319,6 +321,7 @@ bool RetakeTerminal() {
     if (have_terminal_settings != 0) {
         tcsetattr(tty_fd, TCSANOW, &take_over_settings);
     }
+    RetakeConsoleGraphicsFromSignal();
     terminal_held = 1;
     return true;
 }

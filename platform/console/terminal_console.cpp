@@ -22,11 +22,16 @@
 #include "platform/console/program_exit.h"
 #include "platform/console/terminal_answers.h"
 #include "platform/console/terminal_size.h"
+#include "platform/console/virtual_console.h"
 #include "platform/input/cp437.h"
 #include "platform/input/key_decoding.h"
 
 namespace platform {
 namespace {
+
+// A virtual console cannot tell the program that someone else wrote on it (the kernel's messages
+// land there), so its screen is drawn whole again this often.
+constexpr std::chrono::seconds kConsoleRepairInterval{60};
 
 // The adapter's colour order (blue first) in the terminal's (red first).
 constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -194,10 +199,12 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         facts_.BottomRightScrolls = bottom_right_scrolls_;
         DescribeAttributes();
         QuerySize();
+        on_virtual_console_ = IsVirtualConsole(STDOUT_FILENO);
         return true;
     }
 
     void TakeOver() {
+        last_repair_ = std::chrono::steady_clock::now();
         HoldTerminal();
         // The console's own cells and the lent picture alike: a line among them would stay there
         // until the end's clear wipes it.
@@ -242,8 +249,25 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
     }
 
+    // On a virtual console no wait sleeps past the next repair: the screen is drawn whole then,
+    // and the wait goes on for the rest of its time unless something woke it.
     void WaitForKeys(std::chrono::nanoseconds timeout) override {
-        const KeysArrived arrived = keys_.WaitForKeys(timeout);
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            const std::chrono::nanoseconds left =
+                timeout - (std::chrono::steady_clock::now() - start);
+            const std::chrono::nanoseconds until_repair = UntilRepair();
+            const bool cut_short = until_repair < left;
+            const KeysArrived arrived = keys_.WaitForKeys(cut_short ? until_repair : left);
+            TakeArrived(arrived);
+            if (!cut_short || arrived.Woken) {
+                return;
+            }
+            RepairScreen();
+        }
+    }
+
+    void TakeArrived(const KeysArrived& arrived) {
         pending_bells_ += arrived.Refused;
         const bool retaken = RetakeTerminal();
         if (retaken || (arrived.Causes.Continued && TerminalHeld())) {
@@ -438,6 +462,19 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
         }
     }
 
+    std::chrono::nanoseconds UntilRepair() const {
+        if (!on_virtual_console_ || !TerminalHeld()) {
+            return std::chrono::nanoseconds::max();
+        }
+        const auto due = last_repair_ + kConsoleRepairInterval;
+        return std::max(std::chrono::nanoseconds::zero(), due - std::chrono::steady_clock::now());
+    }
+
+    void RepairScreen() {
+        last_repair_ = std::chrono::steady_clock::now();
+        Redraw();
+    }
+
     // After a resize or a stop the terminal's content is unknown: clear it and draw every cell
     // again.
     void Redraw() {
@@ -462,6 +499,7 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
     // Blanks the whole terminal in its own colours, not only the cells the console shows, so that
     // nothing written before stays beside or below them; every cell is then drawn again.
     std::string ClearWholeTerminal() {
+        last_repair_ = std::chrono::steady_clock::now();
         std::string out = reset_attributes_;
         if (!clear_.empty()) {
             out += clear_;
@@ -617,6 +655,8 @@ class TerminalConsole final : public ConsoleBackend, public TerminalCanvas {
     int reset_row_ = -1;
     bool drawn_ = false;
     int pending_bells_ = 0;
+    bool on_virtual_console_ = false;
+    std::chrono::steady_clock::time_point last_repair_;
 };
 
 }  // namespace

@@ -43,14 +43,18 @@ class Display {
     virtual void Close() = 0;
 };
 
-enum class DisplayKind { None, Window, Terminal, Headless };
+enum class DisplayKind { None, Window, Terminal, Headless, Kms };
+
+// Where the program's terminal is: one of this machine's own virtual consoles, or elsewhere (a
+// terminal window, a multiplexer, a remote login).
+enum class TerminalPlace { Elsewhere, VirtualConsole };
 
 // The settings that say what display the process has; empty when not set.
 struct DisplayEnvironment {
     std::string_view VideoDriver;     // SDL_VIDEODRIVER
     std::string_view X11Display;      // DISPLAY
     std::string_view WaylandDisplay;  // WAYLAND_DISPLAY
-    std::string_view Choice;          // STN_DISPLAY: "window" or "terminal"
+    std::string_view Choice;          // STN_DISPLAY: "window", "terminal" or "kms"
 };
 
 // One setting of the process's environment; empty when not set.
@@ -58,8 +62,9 @@ std::string_view EnvironmentSetting(const char* name);
 
 DisplayEnvironment ProcessDisplayEnvironment();
 // `terminal_usable`: standard output is a terminal that can show the screen (TerminalDisplayRefusal
-// is empty).
-DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable);
+// is empty). `place`: where standard output's terminal is.
+DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable,
+                          TerminalPlace place);
 
 // A window to show the screen in; nullptr when the desktop refuses one, with SDL's reason in
 // `refusal`. The window is the key source while it exists and closes when destroyed.

@@ -15,7 +15,11 @@ DisplayEnvironment ProcessDisplayEnvironment() {
             EnvironmentSetting("WAYLAND_DISPLAY"), Settings().DisplayChoice};
 }
 
-DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable) {
+DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_usable,
+                          TerminalPlace place) {
+    if (environment.Choice == "kms") {
+        return DisplayKind::Kms;
+    }
     if (environment.Choice == "terminal") {
         return terminal_usable ? DisplayKind::Terminal : DisplayKind::None;
     }
@@ -35,7 +39,8 @@ DisplayKind DetectDisplay(const DisplayEnvironment& environment, bool terminal_u
     if (environment.Choice == "window" || !environment.VideoDriver.empty() || !terminal_usable) {
         return DisplayKind::None;
     }
-    return DisplayKind::Terminal;
+    // The console's own screen shows the picture itself; a terminal anywhere else its cells.
+    return place == TerminalPlace::VirtualConsole ? DisplayKind::Kms : DisplayKind::Terminal;
 }
 
 }  // namespace platform::graphics

@@ -1,11 +1,15 @@
 // The display the process's environment gives it: a window, the terminal, memory only, or none.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 #include "platform/graphics/display.h"
+#include "platform/graphics/kms_display.h"
 
 namespace platform::graphics {
 namespace {
@@ -49,10 +53,16 @@ std::unique_ptr<Display> OpenNotedWindow() {
     return window;
 }
 
-// Whether the terminal would show the screen in `environment` were it large enough and able:
-// then why it cannot is worth telling.
+TerminalPlace StandardOutputPlace() {
+    return platform::IsVirtualConsole(STDOUT_FILENO) ? TerminalPlace::VirtualConsole
+                                                     : TerminalPlace::Elsewhere;
+}
+
+// Whether the terminal (or the console's screen) would show the screen in `environment` were it
+// large enough and able: then why it cannot is worth telling.
 bool TerminalWouldServe(const DisplayEnvironment& environment) {
-    return DetectDisplay(environment, true) == DisplayKind::Terminal;
+    const DisplayKind kind = DetectDisplay(environment, true, StandardOutputPlace());
+    return kind == DisplayKind::Terminal || kind == DisplayKind::Kms;
 }
 
 // A window system that is named but refuses the window (a stale forwarding over SSH) leaves the
@@ -68,12 +78,62 @@ std::unique_ptr<Display> OpenTerminalInstead() {
     return OpenTerminalDisplay();
 }
 
+// Why the picture is not on the console's screen itself, once the terminal is given back.
+std::string& KmsRefusal() {
+    static std::string& refusal = *new std::string;
+    return refusal;
+}
+
+void SayKmsRefusal() {
+    std::fprintf(stderr, "Cannot show the picture on the console's screen: %s\n",
+                 KmsRefusal().c_str());
+}
+
+// The console's screen itself, else the terminal's characters, with the reason on standard
+// error: at once where that is not the terminal (the journal of a boot unit), else at the end,
+// where it stands below what the program left.
+std::unique_ptr<Display> OpenKmsOrTerminal() {
+    std::string refusal;
+    std::unique_ptr<Display> display = OpenKmsDisplay(refusal);
+    if (display) {
+        return display;
+    }
+    KmsRefusal() = refusal;
+    if (isatty(STDERR_FILENO) == 1) {
+        static const bool said_at_exit = [] {
+            platform::AfterTerminalGivenBack(SayKmsRefusal);
+            return true;
+        }();
+        static_cast<void>(said_at_exit);
+    } else {
+        SayKmsRefusal();
+    }
+    return OpenTerminalDisplay();
+}
+
+std::unique_ptr<Display> OpenDisplayOf(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::Window: {
+            std::unique_ptr<Display> window = OpenNotedWindow();
+            return window ? std::move(window) : OpenTerminalInstead();
+        }
+        case DisplayKind::Terminal:
+            return OpenTerminalDisplay();
+        case DisplayKind::Kms:
+            return OpenKmsOrTerminal();
+        case DisplayKind::None:
+        case DisplayKind::Headless:
+            break;
+    }
+    return nullptr;
+}
+
 class EnvironmentDisplay final : public Display {
   public:
     bool Available() override {
         const DisplayEnvironment environment = ProcessDisplayEnvironment();
         const std::string terminal_refusal = TerminalDisplayRefusal();
-        kind_ = DetectDisplay(environment, terminal_refusal.empty());
+        kind_ = DetectDisplay(environment, terminal_refusal.empty(), StandardOutputPlace());
         if (kind_ == DisplayKind::None && TerminalWouldServe(environment)) {
             NoteRefusal(&DisplayRefusals::Terminal, terminal_refusal);
         }
@@ -86,13 +146,8 @@ class EnvironmentDisplay final : public Display {
         if (kind_ == DisplayKind::None || kind_ == DisplayKind::Headless) {
             return kind_ == DisplayKind::Headless;
         }
-        if (!shown_ && kind_ == DisplayKind::Window) {
-            shown_ = OpenNotedWindow();
-            if (!shown_) {
-                shown_ = OpenTerminalInstead();
-            }
-        } else if (!shown_) {
-            shown_ = OpenTerminalDisplay();
+        if (!shown_) {
+            shown_ = OpenDisplayOf(kind_);
         }
         return shown_ && shown_->Show(screen);
     }

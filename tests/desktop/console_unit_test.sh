@@ -84,6 +84,24 @@ run_unit_command
 expect_clock_started "next start"
 echo "next start: the clock at once, in the station folder, on the terminal, in the command's place"
 
+# The real clock on the console, ended as systemctl stop ends it (SIGTERM to the main process),
+# ends with a status the unit counts as a clean end, so the unit is left inactive, not failed.
+cat >"$station/CALLSIGN.CFG" <<<$'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r'
+close_pane
+# tmux can miss the status of a pane whose terminal closed before it reaped the process, so a
+# shell around the clock records it.
+tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -c "$station" \
+    env -i HOME="$home" TERM=linux LANG=C.UTF-8 "ASAN_OPTIONS=${ASAN_OPTIONS:-}" \
+    "LSAN_OPTIONS=${LSAN_OPTIONS:-}" bash -c "'$bin/stnclock-vga'; echo \$? >'$work/end_status'"
+wait_for_screen 'General'
+kill -TERM "$(ps -o pid= --ppid "$(tmux -L "$socket" display -p '#{pane_pid}')")"
+wait_for_file "$work/end_status"
+end_status="$(cat "$work/end_status")"
+read -r -a clean_statuses <<<"$(sed -n 's/^SuccessExitStatus=//p' "$packaging/stnclock@.service")"
+[[ " ${clean_statuses[*]} " == *" $end_status "* ]] ||
+    fail "SIGTERM ends the clock with $end_status, which the unit counts as a failure"
+echo "stop: SIGTERM ends the clock with $end_status, a clean end for the unit"
+
 # systemd's check of the unit installed in a scratch root as the package lays it out, beside the
 # launcher it runs, its manual page and the few targets every service is ordered against.
 if ! command -v systemd-analyze >/dev/null; then

@@ -20,6 +20,7 @@ namespace {
 
 using platform::graphics::DetectDisplay;
 using platform::graphics::DisplayKind;
+using platform::graphics::TerminalPlace;
 
 TEST(GraphErrorMsgTest, GivesEachCodesText) {
     struct Row {
@@ -245,6 +246,7 @@ TEST(DetectDisplayTest, FindsADisplayOnlyWhereOneIs) {
         const char* Choice;  // STN_DISPLAY
         bool TerminalUsable;
         DisplayKind Kind;
+        TerminalPlace Place = TerminalPlace::Elsewhere;
     };
     const Row rows[] = {
         {"", "", "", "", false, DisplayKind::None},
@@ -259,14 +261,25 @@ TEST(DetectDisplayTest, FindsADisplayOnlyWhereOneIs) {
         {"", ":0", "", "terminal", false, DisplayKind::None},
         {"", "", "", "window", true, DisplayKind::None},
         {"", ":0", "", "window", true, DisplayKind::Window},
+        // On a virtual console with no window system the console's screen itself, unless
+        // something else is asked for; STN_DISPLAY=kms insists on it anywhere.
+        {"", "", "", "", true, DisplayKind::Kms, TerminalPlace::VirtualConsole},
+        {"", "", "", "terminal", true, DisplayKind::Terminal, TerminalPlace::VirtualConsole},
+        {"", ":0", "", "", true, DisplayKind::Window, TerminalPlace::VirtualConsole},
+        {"kmsdrm", "", "", "", true, DisplayKind::Window, TerminalPlace::VirtualConsole},
+        {"dummy", "", "", "", true, DisplayKind::Headless, TerminalPlace::VirtualConsole},
+        {"", "", "", "window", true, DisplayKind::None, TerminalPlace::VirtualConsole},
+        {"", "", "", "kms", true, DisplayKind::Kms},
+        {"", ":0", "", "kms", false, DisplayKind::Kms},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(DetectDisplay({row.VideoDriver, row.X11, row.Wayland, row.Choice},
-                                row.TerminalUsable),
+                                row.TerminalUsable, row.Place),
                   row.Kind)
             << "SDL_VIDEODRIVER=" << row.VideoDriver << " DISPLAY=" << row.X11
             << " WAYLAND_DISPLAY=" << row.Wayland << " STN_DISPLAY=" << row.Choice
-            << " terminal usable: " << row.TerminalUsable;
+            << " terminal usable: " << row.TerminalUsable
+            << " virtual console: " << (row.Place == TerminalPlace::VirtualConsole);
     }
 }
 

@@ -1,8 +1,10 @@
 // Compares a window's pixels, as `xwd` read them back from the X server, with the screen the
 // program saved as a PNG, scaled as the window must show it: the largest centred 4:3 area, each
 // window pixel the colour of the screen pixel that holds its top-left corner, black around it.
-// Usage: window_picture_check WINDOW.xwd SCREEN.png
-// Exit code 0 when every pixel is right; else 1, with the count and the first wrong pixels.
+// Usage: window_picture_check [--rows FROM TO] WINDOW.xwd SCREEN.png
+// Exit code 0 when every pixel is right; else 1, with the count and the first wrong pixels. With
+// --rows, only the pixels that show the screen's rows FROM to TO are compared (the rest of a
+// screen whose time moves). The read-back may be a binary PPM too (QEMU's screendump).
 //
 // A terminal's window instead:
 //   window_picture_check --in-terminal WINDOW.xwd SCREEN.png
@@ -93,6 +95,41 @@ bool ReadXwd(const std::string& path, Picture& picture) {
         }
     }
     return true;
+}
+
+// A binary PPM of 8 bits a channel, as QEMU's screendump writes one.
+bool ReadPpm(const std::string& path, Picture& picture) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int most = 0;
+    if (!(file >> magic >> width >> height >> most) || magic != "P6" || most != 255 || width <= 0 ||
+        height <= 0) {
+        return false;
+    }
+    file.get();
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<unsigned char> bytes(3 * count);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()))) {
+        return false;
+    }
+    picture.Width = width;
+    picture.Height = height;
+    picture.Pixels.clear();
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        picture.Pixels.push_back((std::uint32_t{bytes[i]} << 16) |
+                                 (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2]);
+    }
+    return true;
+}
+
+bool ReadBack(const std::string& path, Picture& picture) {
+    std::ifstream file(path, std::ios::binary);
+    char first = 0;
+    file.get(first);
+    return first == 'P' ? ReadPpm(path, picture) : ReadXwd(path, picture);
 }
 
 bool ReadPng(const std::string& path, Picture& picture) {
@@ -233,9 +270,22 @@ int main(int argc, char** argv) {
         return CheckColour(window, static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 16)),
                            std::stoi(argv[4]), std::stoi(argv[5]));
     }
-    if (argc != 3 || !ReadXwd(argv[1], window) || !ReadPng(argv[2], screen)) {
-        std::fprintf(stderr, "usage: window_picture_check WINDOW.xwd SCREEN.png (both readable)\n");
+    int first_row = 0;
+    int last_row = -1;
+    if (mode == "--rows" && argc == 6) {
+        first_row = std::stoi(argv[2]);
+        last_row = std::stoi(argv[3]);
+        argv += 3;
+        argc -= 3;
+    }
+    if (argc != 3 || !ReadBack(argv[1], window) || !ReadPng(argv[2], screen)) {
+        std::fprintf(stderr,
+                     "usage: window_picture_check [--rows FROM TO] WINDOW.xwd SCREEN.png (both "
+                     "readable)\n");
         return 2;
+    }
+    if (last_row < 0) {
+        last_row = screen.Height - 1;
     }
     int area_width = window.Width;
     int area_height = window.Width * 3 / 4;
@@ -250,6 +300,13 @@ int main(int argc, char** argv) {
         for (int x = 0; x < window.Width; ++x) {
             const bool inside =
                 x >= left && x < left + area_width && y >= top && y < top + area_height;
+            const int screen_row = inside ? (y - top) * screen.Height / area_height : -1;
+            const bool compared = last_row == screen.Height - 1 && first_row == 0
+                                      ? true
+                                      : screen_row >= first_row && screen_row <= last_row;
+            if (!compared) {
+                continue;
+            }
             const std::uint32_t expected = inside
                                                ? screen.At((x - left) * screen.Width / area_width,
                                                            (y - top) * screen.Height / area_height)
