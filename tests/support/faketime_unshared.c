@@ -3,7 +3,7 @@
  * makes a semaphore and a shared-memory segment named after the process (/faketime_sem_PID and
  * /faketime_shm_PID in /dev/shm), to share its state with the children it starts, and removes
  * them only at a normal exit: every program that a signal ends leaves both behind, and a later
- * program given the same process id cannot start. No program faked here needs that shared state
+ * program given the same process id may fail to start. No program faked here needs that state
  * (its time comes from FAKETIME or a timestamp file), so the semaphore is refused; libfaketime
  * then goes on without making either.
  */
