@@ -6,7 +6,8 @@
 #          that end in the process id of one of this run's processes (libfaketime's
 #          faketime_shm_PID and sem.faketime_sem_PID, say). A process is this run's when TMPDIR is
 #          RUN_TMPDIR in its environment, so other runs on the machine, of this suite too, do not
-#          count.
+#          count; the watch looks as soon as the name appears, and misses a process that is gone
+#          by then.
 #   check  after all the others: stops the watch and fails naming what the run left, the watched
 #          entries still in /dev/shm and whatever is in RUN_TMPDIR; then removes it all, so that
 #          the next run starts as this one did.

@@ -21,15 +21,20 @@ trap cleanup EXIT
 run_tmp="$work/tmp"
 state="$work/state"
 
-# Usage: killed_program TMPDIR LD_PRELOAD   Prints the process id of a program on the faked
-# clock, ended by SIGKILL once it runs.
+# Usage: killed_program TMPDIR LD_PRELOAD [WATCHED]   Prints the process id of a program on the
+# faked clock, ended by SIGKILL once it runs; with WATCHED, once the watch has taken its shared
+# memory for the run's too (the watch looks while the program runs, and a loaded machine may let
+# it look late).
 killed_program() {
     rm -f "$work/ready"
     TMPDIR="$1" LD_PRELOAD="$2" FAKETIME="@2026-01-05 09:05:10" \
         bash -c 'echo >"$0"; exec sleep 60' "$work/ready" &
     local pid=$! _
-    for _ in $(seq 100); do
-        [[ ! -e $work/ready ]] || break
+    for _ in $(seq 200); do
+        if [[ -e $work/ready ]] &&
+            { [[ -z ${3:-} ]] || grep -qx "faketime_shm_$pid" "$state/made"; }; then
+            break
+        fi
         sleep 0.05
     done
     kill -KILL "$pid"
@@ -40,7 +45,7 @@ killed_program() {
 in_run() { TMPDIR="$run_tmp" "$check" "$1" "$state" "$run_tmp"; }
 
 in_run watch >/dev/null
-ours="$(killed_program "$run_tmp" "$library")"
+ours="$(killed_program "$run_tmp" "$library" watched)"
 theirs="$(killed_program "$work/another-run" "$library")"
 faked="$(killed_program "$run_tmp" "$(faked_clock_preload "$library" "$bin")")"
 [[ -e /dev/shm/faketime_shm_$ours && -e /dev/shm/faketime_shm_$theirs ]] ||
