@@ -19,25 +19,33 @@ made="$state/made"         # the watched entries, one name a line
 watch_group="$state/watch" # the watch's process group
 unchecked="$state/unchecked"
 
-# Whether process $1 belongs to this run.
+# Whether process $1 belongs to this run. Its environment cannot be read for a moment while it
+# starts another program (exec), so it is read again a few times, a few milliseconds apart.
 of_this_run() {
-    local entry
-    [[ -r /proc/$1/environ ]] || return 1
-    while IFS= read -r -d '' entry; do
-        if [[ $entry == "TMPDIR=$run_tmp" ]]; then
-            return 0
-        fi
-    done 2>/dev/null <"/proc/$1/environ"
+    local entry read_any tries
+    for ((tries = 0; tries < 20; tries++)); do
+        [[ -e /proc/$1 ]] || return 1
+        read_any=""
+        while IFS= read -r -d '' entry; do
+            read_any=yes
+            if [[ $entry == "TMPDIR=$run_tmp" ]]; then
+                return 0
+            fi
+        done 2>/dev/null <"/proc/$1/environ"
+        [[ -z $read_any ]] || return 1
+        read -r -t 0.005 -u "$never" _ || true
+    done
     return 1
 }
 
-# Reads the names made in /dev/shm and prints this run's: read at once, while the process that
-# made one still runs.
+# Reads the names made in /dev/shm and prints this run's: those that end in _PID or -PID, read at
+# once, while the process that made one still runs.
 keep_this_runs() {
     local name pid
     while IFS= read -r name; do
-        pid=${name##*[!0-9]}
-        if [[ -n $pid && $pid != "$name" ]] && of_this_run "$pid"; then
+        [[ $name =~ [_-]([0-9]+)$ ]] || continue
+        pid=${BASH_REMATCH[1]}
+        if of_this_run "$pid"; then
             echo "$name"
         fi
     done
@@ -47,6 +55,10 @@ keep_this_runs() {
 # ($1), should the check never come.
 follow() {
     echo $$ >"$watch_group"
+    # Never written: reading it with a time limit waits without starting a process.
+    rm -f "$state/never"
+    mkfifo "$state/never"
+    exec {never}<>"$state/never"
     inotifywait -m -e create -e moved_to --format '%f' /dev/shm 2>"$state/inotifywait.log" |
         keep_this_runs >>"$made" &
     tail --pid="$1" -f /dev/null
@@ -77,6 +89,11 @@ stop_watch() {
 
 start_watch() {
     if [[ -f $watch_group ]] && kill -0 -- "-$(cat "$watch_group")" 2>/dev/null; then
+        # ctest --repeat starts the fixture again within its run.
+        if [[ $(cat "$state/ctest" 2>/dev/null) == "$PPID" ]]; then
+            echo "already watching for this run"
+            exit 0
+        fi
         echo "another run of this build's tests is going on: its watch is process group" \
             "$(cat "$watch_group")" >&2
         exit 1
@@ -98,6 +115,7 @@ start_watch() {
     rm -rf "$run_tmp" "$made" "$state/inotifywait.log"
     mkdir -p "$run_tmp"
     touch "$made"
+    echo "$PPID" >"$state/ctest"
     setsid "$0" follow "$state" "$run_tmp" "$PPID" </dev/null >/dev/null 2>"$state/watch.log" &
     local _
     for _ in $(seq 100); do

@@ -21,35 +21,64 @@ trap cleanup EXIT
 run_tmp="$work/tmp"
 state="$work/state"
 
-# Usage: killed_program TMPDIR LD_PRELOAD [WATCHED]   Prints the process id of a program on the
-# faked clock, ended by SIGKILL once it runs; with WATCHED, once the watch has taken its shared
-# memory for the run's too (the watch looks while the program runs, and a loaded machine may let
-# it look late).
+# Usage: made_since FILE START   Whether FILE was made at START ($EPOCHREALTIME) or later; the
+# file system's clock may run a few milliseconds behind.
+made_since() {
+    [[ -e $1 ]] && (($(stat -c %.6Y "$1" | tr -d .) >= ${2/./} - 50000))
+}
+
+# Usage: killed_program TMPDIR LD_PRELOAD   Starts a program on the faked clock and ends it by
+# SIGKILL once it runs; prints its process id, and "made" when libfaketime made a pair for it: a
+# pair left by an earlier process of the same id (another suite's) is not made again. The run's
+# own is killed once the watch has taken it, which it does while the program runs (late, on a
+# loaded machine).
 killed_program() {
+    local start=$EPOCHREALTIME pid _ made=""
     rm -f "$work/ready"
     TMPDIR="$1" LD_PRELOAD="$2" FAKETIME="@2026-01-05 09:05:10" \
         bash -c 'echo >"$0"; exec sleep 60' "$work/ready" &
-    local pid=$! _
+    pid=$!
     for _ in $(seq 200); do
-        if [[ -e $work/ready ]] &&
-            { [[ -z ${3:-} ]] || grep -qx "faketime_shm_$pid" "$state/made"; }; then
-            break
-        fi
+        [[ ! -e $work/ready ]] || break
         sleep 0.05
     done
+    if made_since "/dev/shm/faketime_shm_$pid" "$start" &&
+        made_since "/dev/shm/sem.faketime_sem_$pid" "$start"; then
+        made=" made"
+    fi
+    if [[ -n $made && $1 == "$run_tmp" ]]; then
+        for _ in $(seq 200); do
+            (($(grep -cx -e "faketime_shm_$pid" -e "sem.faketime_sem_$pid" "$state/made") < 2)) ||
+                break
+            sleep 0.05
+        done
+    fi
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null || true
-    echo "$pid"
+    echo "$pid$made"
+}
+
+# Usage: program_leaving_a_pair TMPDIR   Prints the process id of a killed program on libfaketime
+# alone that left its pair.
+program_leaving_a_pair() {
+    local killed _
+    for _ in $(seq 5); do
+        killed="$(killed_program "$1" "$library")"
+        if [[ $killed == *" made" ]]; then
+            echo "${killed% made}"
+            return 0
+        fi
+    done
+    fail "libfaketime made no shared memory for five programs: nothing to check"
 }
 
 in_run() { TMPDIR="$run_tmp" "$check" "$1" "$state" "$run_tmp"; }
 
 in_run watch >/dev/null
-ours="$(killed_program "$run_tmp" "$library" watched)"
-theirs="$(killed_program "$work/another-run" "$library")"
+ours="$(program_leaving_a_pair "$run_tmp")" || exit 1
+theirs="$(program_leaving_a_pair "$work/another-run")" || exit 1
 faked="$(killed_program "$run_tmp" "$(faked_clock_preload "$library" "$bin")")"
-[[ -e /dev/shm/faketime_shm_$ours && -e /dev/shm/faketime_shm_$theirs ]] ||
-    fail "libfaketime left no shared memory for a killed program: nothing to check"
+[[ $faked != *" made" ]] || fail "a program on the tests' faked clock left libfaketime's pair"
 touch "$run_tmp/file"
 mkdir "$run_tmp/folder"
 
