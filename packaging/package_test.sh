@@ -49,7 +49,8 @@ done
     fail "the package's version is not the project's $(release_version)"
 
 # No error and no warning; the information tags (hardening notes and the like) are no fault.
-lintian --fail-on error,warning "$deb" \
+# Its temporary files in the scratch folder: it leaves one behind (mldbm-elf-*).
+TMPDIR="$scratch" lintian --fail-on error,warning "$deb" \
     >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log" >&2; fail "lintian found faults"; }
 
 root="$scratch/root"

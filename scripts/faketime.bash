@@ -17,3 +17,15 @@ set_faked_clock() {
     echo "$2" >"$1.new"
     mv "$1.new" "$1"
 }
+
+# Usage: faked_clock_preload LIBRARY BIN_DIR
+# Prints the LD_PRELOAD of a program on LIBRARY's faked clock: LIBRARY behind BIN_DIR's
+# faketime_unshared.so, without which libfaketime leaves a semaphore and a shared-memory segment in
+# /dev/shm for every program that a signal ends (tests/support/faketime_unshared.c). Fails with a
+# message when either is missing.
+faked_clock_preload() {
+    local library=$1 unshared=$2/faketime_unshared.so
+    [[ -e $library ]] || { echo "libfaketime not found: $library (install faketime)" >&2; return 1; }
+    [[ -e $unshared ]] || { echo "not built: $unshared (the faketime_unshared target)" >&2; return 1; }
+    echo "$unshared:$library"
+}

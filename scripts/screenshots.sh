@@ -18,7 +18,7 @@ source "$root/scripts/clock_builds.bash"
 builds="$(clock_builds "${1-}")"
 # The programs' names as words.
 # shellcheck disable=SC2046
-bin="$(built_programs "${1-}" $(clock_programs "${1-}"))"
+bin="$(built_programs "${1-}" $(clock_programs "${1-}") faketime_unshared.so)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
@@ -27,7 +27,7 @@ mkdir -p "$out"
 source "$root/scripts/headless_screenshot.bash"
 # Preloaded directly: the faketime wrapper would take the signal that ends the clock.
 source "$root/scripts/faketime.bash"
-faketime_library="$(faketime_library libfaketime.so.1)"
+faketime_preload="$(faked_clock_preload "$(faketime_library libfaketime.so.1)" "$bin")"
 
 for build in $builds; do
     shot="$out/stnclock-$build.png"
@@ -36,7 +36,7 @@ for build in $builds; do
     # times: libfaketime's stat wrappers lock its semaphore, which its destructor has already
     # closed when the sanitized build's leak check reads files at exit.
     (cd "$work" && headless_screenshot "$shot" "$bin/stnclock-$build" \
-        LD_PRELOAD="$faketime_library" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
+        LD_PRELOAD="$faketime_preload" FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1)
     [[ -s "$shot" ]] || { echo "no screenshot for $build" >&2; exit 1; }
     echo "wrote $shot"
 done
@@ -50,7 +50,7 @@ ident_screenshot() {
     local shot=$1 build=$2 state=$3 status=0 ended=0
     set_faked_clock "$work/faketime" '2026-01-05 09:05:10'
     start_headless "$work/trace" "$work/space" STN_SCREENSHOT="$shot" \
-        LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+        LD_PRELOAD="$faketime_preload" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
         FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
         SDL_DISKAUDIOFILE=/dev/null "$bin/stnclock-$build" --ident
     wait_for_frame 'ID IN 10:00$' || status=1
@@ -97,7 +97,7 @@ rig_screenshot() {
     rm -f "$work/trace"
     dummy_rig T 1
     start_headless "$work/trace" /dev/null STN_SCREENSHOT="$shot" \
-        LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+        LD_PRELOAD="$faketime_preload" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
         FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
         "$bin/stnclock-$build" --rig="127.0.0.1:$dummy_rig_port"
     wait_for_frame 'ON THE AIR 14.074 MHz USB$' || status=1

@@ -36,11 +36,11 @@ source "$root/scripts/clock_builds.bash"
 build="$(chosen_clock_build "${4-}" "${1-}")"
 speed="${2:-100}"
 hours="${3:-48}"
-bin="$(built_programs "${4-}" "stnclock-$build" soak_tune_count soak_wait_speed.so)"
+bin="$(built_programs "${4-}" "stnclock-$build" soak_tune_count soak_wait_speed.so faketime_unshared.so)"
 start="2026-02-27 23:58:00"
 alarm="0001"
 source "$root/scripts/faketime.bash"
-faketime_library="$(faketime_library libfaketime.so.1)"
+faketime_preload="$(faked_clock_preload "$(faketime_library libfaketime.so.1)" "$bin")"
 rig="${SOAK_RIG:-}"
 clock_arguments=(MT "$alarm")
 # Each state of push-to-talk, in real seconds: the monitor reads it every 0.1 s.
@@ -117,7 +117,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/leak_suppressions.
 (cd "$work" && exec env TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$work/sound.f32" SDL_DISKAUDIODELAY="$audio_delay_ms" \
     STN_TRACE_FRAMES="$work/frames.txt" STN_SOAK_SPEED="$speed" \
-    LD_PRELOAD="$bin/soak_wait_speed.so:$faketime_library" FAKETIME="@$start x$speed" \
+    LD_PRELOAD="$bin/soak_wait_speed.so:$faketime_preload" FAKETIME="@$start x$speed" \
     "$bin/stnclock-$build" "${clock_arguments[@]}" <"$work/keys" >"$work/output.txt" 2>&1 3>&- 9>&-) &
 clock_pid=$!
 exec 4>"$work/keys"

@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/built_programs.bash"
-bin="$(built_programs "${1-}" stnclock-vga)"
+bin="$(built_programs "${1-}" stnclock-vga faketime_unshared.so)"
 out="${2:-$root/docs/screenshots}"
 mkdir -p "$out"
 work="$(mktemp -d)"
@@ -17,7 +17,7 @@ trap '[[ -z ${xvfb_pid:-} ]] || kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EX
 start_xvfb 991 1040 "$work/xvfb.log" || { echo "no Xvfb display could be started" >&2; exit 1; }
 cp "$root/docs/example/CALLSIGN.CFG" "$work/"
 source "$root/scripts/faketime.bash"
-faketime_library="$(faketime_library libfaketime.so.1)"
+faketime_preload="$(faked_clock_preload "$(faketime_library libfaketime.so.1)" "$bin")"
 
 # Usage: terminal_screenshot TERM COLUMNS ROWS FONT_SIZE
 terminal_screenshot() {
@@ -27,7 +27,7 @@ terminal_screenshot() {
     cat >"$work/clock.sh" <<SCRIPT
 cd '$work'
 echo \$\$ >pid
-exec env LD_PRELOAD='$faketime_library' FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1 \
+exec env LD_PRELOAD='$faketime_preload' FAKETIME='@2026-01-05 09:05:10' NO_FAKE_STAT=1 \
     STN_DISPLAY=terminal STN_TRACE_FRAMES='$work/frames' '$bin/stnclock-vga'
 SCRIPT
     LANG=C.UTF-8 xterm -tn "$term" -fa "DejaVu Sans Mono" -fs "$font_size" \

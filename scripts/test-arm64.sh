@@ -29,7 +29,7 @@ STN_PACKAGE_DIR="$root/build/arm64" ctest --preset arm64 -E "^($left_out)\$"
 cmake --preset release >/dev/null
 source scripts/clock_builds.bash
 builds="$(clock_builds build/release/bin)"
-targets=()
+targets=(faketime_unshared)
 for build in $builds; do
     targets+=("stnclock-$build")
 done

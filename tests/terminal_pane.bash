@@ -39,9 +39,11 @@ close_pane() {
     # The server ends after answering; a new session must not reach the one that is going.
     local _
     for _ in $(seq 50); do
-        tmux -L "$socket" list-sessions >/dev/null 2>&1 || return 0
+        tmux -L "$socket" list-sessions >/dev/null 2>&1 || break
         sleep 0.1
     done
+    # It leaves its socket behind, where tmux puts it.
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
 }
 
 screen() {

@@ -8,9 +8,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../bench_session.bash"
 load="${1:-idle}"
 source "$root/scripts/faketime.bash"
-faketime_library="$(faketime_library libfaketimeMT.so.1)"
-start_bench_session "${2-}" stnclock-vga bench_alarm_timing sound_tune_driver
+start_bench_session "${2-}" stnclock-vga bench_alarm_timing sound_tune_driver faketime_unshared.so
 trap end_bench_session EXIT
+faketime_preload="$(faked_clock_preload "$(faketime_library libfaketimeMT.so.1)" "$bin")"
 
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
@@ -33,7 +33,7 @@ if [[ "$load" == loaded ]]; then
 fi
 
 # The alarm minute begins 20 s into the run; the tune lasts 21 s and its stream closes 3 s later.
-(cd "$work" && TZ=UTC SDL_VIDEODRIVER=dummy LD_PRELOAD="$faketime_library" \
+(cd "$work" && TZ=UTC SDL_VIDEODRIVER=dummy LD_PRELOAD="$faketime_preload" \
     FAKETIME='@2026-12-22 07:29:40' DONT_FAKE_MONOTONIC=1 exec "$bin/stnclock-vga" 0730 \
     </dev/null >"$work/clock.log" 2>&1) &
 clock=$!

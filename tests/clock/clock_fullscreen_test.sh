@@ -11,9 +11,10 @@ faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
 source "$here/../../scripts/clock_builds.bash"
+source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-fullscreen-test
 start_test_display 941 990 "$work/xvfb.log"
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || fail "no faked clock"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
 manager_pid=""
 trap '[[ -z $manager_pid ]] || kill "$manager_pid" 2>/dev/null; end_pane_session' EXIT
@@ -32,7 +33,7 @@ window_place() {
 run_full_screen() {
     local name="$1 stnclock-$2" out="$work/$1-$2"
     mkdir -p "$out"
-    (cd "$work" && exec env LD_PRELOAD="$faketime_library" FAKETIME='@2026-03-14 12:00:03' \
+    (cd "$work" && exec env LD_PRELOAD="$faketime_preload" FAKETIME='@2026-03-14 12:00:03' \
         DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 TZ=UTC SDL_AUDIODRIVER=dummy STN_FULLSCREEN=1 \
         STN_SCREENSHOT="$out/shot.png" \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \

@@ -16,7 +16,7 @@ pictures="$here/../../docs/screenshots"
 source "$here/../terminal_pane.bash"
 source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-ident-test
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || exit 1
 
 start_test_display 491 540 "$work/xvfb.log"
 cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
@@ -65,7 +65,7 @@ run_build() {
     cat >"$out/run.sh" <<SCRIPT
 cd '$work'
 status=0
-env LD_PRELOAD='$faketime_library' FAKETIME_TIMESTAMP_FILE='$work/faketime' FAKETIME_NO_CACHE=1 \
+env LD_PRELOAD='$faketime_preload' FAKETIME_TIMESTAMP_FILE='$work/faketime' FAKETIME_NO_CACHE=1 \
     DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
     ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}verify_asan_link_order=0" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$out/sound.raw' STN_TRACE_FRAMES='$out/trace' \

@@ -19,7 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
 source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-in-terminal-test
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || exit 1
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
 small_texts=("AMATEUR RADIO STATION" "(General Class License)" "Portable station" "Saturday"
     "March 14, 2026")
@@ -40,7 +40,7 @@ open_clock_pane() {
     open_pane "$term" "$work" -e "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         -e "LSAN_OPTIONS=${LSAN_OPTIONS:-}" -e TZ=UTC
     tmux -L "$socket" resize-window -x "$columns" -y "$rows"
-    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} LD_PRELOAD='$faketime_library' $faking DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-${build:-vga}' MT $*; echo \$? >rc.new; mv rc.new rc; stty -g >after"
+    type_line "clear; stty -g >before; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} LD_PRELOAD='$faketime_preload' $faking DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy '$bin/stnclock-${build:-vga}' MT $*; echo \$? >rc.new; mv rc.new rc; stty -g >after"
 }
 
 set_time() {

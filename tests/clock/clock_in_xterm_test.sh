@@ -7,10 +7,11 @@ set -euo pipefail
 bin="$(cd "$1" && pwd)"
 faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../../scripts/faketime.bash"
 source "$here/../terminal_pane.bash"
 start_pane_session stnclock-in-xterm-test
 start_test_display 541 590 "$work/xvfb.log"
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || exit 1
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
 
 # Usage: run_in_xterm NAME [xterm options...]
@@ -23,7 +24,7 @@ run_in_xterm() {
     cat >"$work/$name.sh" <<SCRIPT
 cd '$work'
 echo \$\$ >pid
-exec env LD_PRELOAD='$faketime_library' FAKETIME='@2026-03-14 12:00:03' DONT_FAKE_MONOTONIC=1 \
+exec env LD_PRELOAD='$faketime_preload' FAKETIME='@2026-03-14 12:00:03' DONT_FAKE_MONOTONIC=1 \
     NO_FAKE_STAT=1 TZ=UTC STN_DISPLAY=terminal SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS='${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0' \
     STN_SCREENSHOT='$work/$name.png' STN_TRACE_FRAMES='$work/frames' '$bin/stnclock-vga' MT

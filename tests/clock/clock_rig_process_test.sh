@@ -15,7 +15,7 @@ source "$here/../process_test.bash"
 source "$here/../../scripts/dummy_rig.bash"
 source "$here/../../scripts/faketime.bash"
 source "$here/../../scripts/headless_screenshot.bash"
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || exit 1
 work="$(mktemp -d)"
 clock_pid=""
 cleanup() {
@@ -123,7 +123,7 @@ set_time() {
 }
 set_time 09:05:10
 dummy_rig T 0
-start_clock LD_PRELOAD="$faketime_library" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
+start_clock LD_PRELOAD="$faketime_preload" FAKETIME_TIMESTAMP_FILE="$work/faketime" \
     FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE=/dev/null --ident=2
 wait_for_last_frame '^[0-9.]+ 9:05 am$'

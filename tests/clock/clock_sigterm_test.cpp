@@ -64,7 +64,7 @@ TEST(ClockSigtermTest, AtAnyMomentLeavesTheScreenshotAndEndsWith143) {
                        {"STN_TRACE_FRAMES", trace.string()},
                        {"FAKETIME", "@2026-01-05 09:05:10 x1000"},
                        {"NO_FAKE_STAT", "1"}};
-        setup.Preload = STN_FAKETIME_LIBRARY;
+        setup.Preload = test_support::FakedClockPreload(STN_FAKETIME_LIBRARY);
         test_support::StartedProgram clock(setup);
         // The first face is shown: graphics is open and the loop runs.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -9,8 +9,9 @@ bin="$(cd "$1" && pwd)"
 faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../terminal_pane.bash"
+source "$here/../../scripts/faketime.bash"
 start_pane_session stnclock-station-file-test
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || fail "no faked clock"
 
 # Local time is UTC and the file's hours to UTC are -5, so 12:00 shows as 07:00 UTC.
 pane_columns=80 pane_rows=24 open_pane xterm-256color "$work" \
@@ -25,7 +26,7 @@ while read -r name bytes; do
     # shellcheck disable=SC2059  # the bytes are a printf format of their own
     printf "$bytes" >"$work/CALLSIGN.CFG"
     rm -f "$work/trace" "$work/rc"
-    type_line "clear; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_library' FAKETIME='@2026-03-14 12:00:30' DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy STN_TRACE_FRAMES=trace '$bin/stnclock-vga' ZT; echo \$? >rc"
+    type_line "clear; env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LD_PRELOAD='$faketime_preload' FAKETIME='@2026-03-14 12:00:30' DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 SDL_AUDIODRIVER=dummy STN_TRACE_FRAMES=trace '$bin/stnclock-vga' ZT; echo \$? >rc"
     wait_until "$name: the first face" has_frame
     wait_for_screen "\(General Class License\)"
     wait_for_screen "Portable station"

@@ -15,6 +15,7 @@
 
 #include "tests/support/answering_terminal.h"
 #include "tests/support/folder_files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 
@@ -170,7 +171,7 @@ namespace {
 class ClockPictureBytesTest : public ClockTerminalAnswersTest {
   protected:
     std::string PicturesOver(const std::string& answer, milliseconds measured) {
-        const std::string faked = std::string("LD_PRELOAD='") + STN_FAKETIME_LIBRARY +
+        const std::string faked = "LD_PRELOAD='" + test_support::FakedClockPreload(STN_FAKETIME_LIBRARY) +
                                   "' FAKETIME='@2026-03-14 12:00:55' DONT_FAKE_MONOTONIC=1 "
                                   "NO_FAKE_STAT=1 TZ=UTC";
         AnsweringTerminal terminal(folder_, ClockLine(program_, faked), {30, 100, 0, 0});

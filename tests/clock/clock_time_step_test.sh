@@ -8,6 +8,7 @@ set -euo pipefail
 bin="$(cd "$1" && pwd)"
 faketime_library="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../../scripts/faketime.bash"
 source "$here/../process_test.bash"
 work="$(mktemp -d)"
 clock_pid=""
@@ -16,7 +17,7 @@ cleanup() {
     if [[ -n "${KEEP_WORK:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
-[[ -e "$faketime_library" ]] || fail "libfaketime not found ($faketime_library): install faketime"
+faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || exit 1
 cp "$here/../../docs/example/CALLSIGN.CFG" "$work/"
 
 # The fake clock runs whole seconds in step with the real one, so that a time such as 58.1 below
@@ -43,7 +44,7 @@ sleep_until_fake() {
 start_clock() {
     local out="$1"
     shift
-    (cd "$work" && exec env TZ=UTC LD_PRELOAD="$faketime_library" \
+    (cd "$work" && exec env TZ=UTC LD_PRELOAD="$faketime_preload" \
         FAKETIME_TIMESTAMP_FILE="$out/offset" FAKETIME_NO_CACHE=1 DONT_FAKE_MONOTONIC=1 \
         NO_FAKE_STAT=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" \

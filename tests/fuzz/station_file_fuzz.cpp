@@ -101,8 +101,9 @@ void RemoveScratchFolder() {
 // Every load runs in a folder of its own, so it never touches a real station file; in between,
 // the fuzzer is back in the folder it started in, where its corpus paths lead.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/stn-fuzz-station-file-XXXXXX";
-    fuzz::Check(mkdtemp(folder) != nullptr, "a scratch folder is made");
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "stn-fuzz-station-file-XXXXXX").string();
+    fuzz::Check(mkdtemp(folder.data()) != nullptr, "a scratch folder is made");
     scratch_folder = folder;
     std::atexit(RemoveScratchFolder);
     starting_folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -69,7 +69,7 @@ class IdentReminderTest : public sound_capture::CaptureTest {
                             sound_capture::NoFakedFileTimes()});
         test_support::ProgramSetup setup = InTestFolder(
             {(bin_dir_ / "stnclock-vga").string(), "--ident=1"}, std::move(environment));
-        setup.Preload = STN_FAKETIME_LIBRARY;
+        setup.Preload = test_support::FakedClockPreload(STN_FAKETIME_LIBRARY);
         setup.Input = dir_ / "keys";
         return setup;
     }

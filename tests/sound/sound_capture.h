@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -101,23 +103,29 @@ inline void PrepareClockFolder(const fs::path& dir, const fs::path& faketime_lib
     fs::copy_file(fs::path(source) / "docs/example/CALLSIGN.CFG", dir / "CALLSIGN.CFG");
 }
 
-// A fresh folder for one test's files, kept when the test fails so that they can be looked at.
+// A fresh temporary folder for one test's files, removed when the test ends. A failed test's
+// files (the recording, the programs' logs) are kept in the build folder, so that they can be
+// looked at; the place is named in its output, and the test's next run replaces them.
 class CaptureTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* bin = std::getenv("STN_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         bin_dir_ = bin;
+        // The test's working folder is its folder of the build.
+        kept_ = fs::current_path() / "failed" / KeptName();
+        std::error_code ignored;
+        fs::remove_all(kept_, ignored);
         std::string pattern = (fs::temp_directory_path() / "stn-sound-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
     void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir_);
-        } else {
-            std::cout << "Files kept in " << dir_ << "\n";
+        if (HasFailure()) {
+            KeepFiles();
         }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
     }
 
     fs::path SoundFile() const { return dir_ / "sound.raw"; }
@@ -145,7 +153,7 @@ class CaptureTest : public ::testing::Test {
                                    NoFakedFileTimes()});
         test_support::ProgramSetup setup =
             InTestFolder({(bin_dir_ / "stnclock-vga").string(), alarm}, std::move(added));
-        setup.Preload = faketime_library.string();
+        setup.Preload = test_support::FakedClockPreload(faketime_library.string());
         return setup;
     }
 
@@ -157,6 +165,36 @@ class CaptureTest : public ::testing::Test {
 
     fs::path bin_dir_;
     fs::path dir_;
+
+  private:
+    // Suite.Test, with a parameter's slash in the name made a dash.
+    static std::string KeptName() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
+
+    // The folder's files, without its sockets and other special files.
+    void KeepFiles() const {
+        std::error_code walk;
+        std::error_code copy;
+        for (auto entry = fs::recursive_directory_iterator(dir_, walk);
+             !walk && entry != fs::recursive_directory_iterator(); entry.increment(walk)) {
+            if (entry->is_regular_file()) {
+                const fs::path kept = kept_ / fs::relative(entry->path(), dir_);
+                std::error_code failed;
+                fs::create_directories(kept.parent_path(), failed);
+                fs::copy_file(entry->path(), kept, fs::copy_options::overwrite_existing, failed);
+                copy = copy ? copy : failed;
+            }
+        }
+        const std::error_code first = walk ? walk : copy;
+        std::cout << "Files kept in " << kept_
+                  << (first ? " (not all of them: " + first.message() + ")" : "") << "\n";
+    }
+
+    fs::path kept_;
 };
 
 }  // namespace sound_capture

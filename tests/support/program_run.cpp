@@ -223,4 +223,9 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
     return FinishProgram(started);
 }
 
+std::string FakedClockPreload(const std::string& faketime_library) {
+    const char* bin = std::getenv("STN_BIN_DIR");
+    return std::string(bin != nullptr ? bin : "") + "/faketime_unshared.so:" + faketime_library;
+}
+
 }  // namespace test_support

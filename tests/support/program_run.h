@@ -76,4 +76,8 @@ ProgramRun FinishProgram(StartedProgram& started, int signal = 0);
 // Starts the program and waits for its end.
 ProgramRun RunProgram(const ProgramSetup& setup);
 
+// The Preload of a program on libfaketime's faked clock: `faketime_library`, behind the library
+// beside the programs (STN_BIN_DIR) that keeps it from leaving its shared memory in /dev/shm.
+std::string FakedClockPreload(const std::string& faketime_library);
+
 }  // namespace test_support

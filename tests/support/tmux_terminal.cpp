@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <system_error>
 
 #include "tests/support/folder_files.h"
 
@@ -41,6 +42,13 @@ TmuxTerminal::TmuxTerminal(int columns, int rows, const std::string& command,
 
 TmuxTerminal::~TmuxTerminal() {
     Tmux("kill-server");
+    // The server leaves its socket behind, where tmux puts it.
+    const char* folder = std::getenv("TMUX_TMPDIR");
+    std::error_code ignored;
+    std::filesystem::remove(
+        std::filesystem::path(folder != nullptr && *folder != '\0' ? folder : "/tmp") /
+            ("tmux-" + std::to_string(getuid())) / socket_,
+        ignored);
 }
 
 std::string TmuxTerminal::Tmux(const std::string& arguments) const {

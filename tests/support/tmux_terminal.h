@@ -19,7 +19,7 @@ class TmuxTerminal {
     // when empty).
     TmuxTerminal(int columns, int rows, const std::string& command,
                  const std::filesystem::path& folder = {});
-    // Ends the server and with it whatever still runs in the pane.
+    // Ends the server and with it whatever still runs in the pane, and removes its socket.
     ~TmuxTerminal();
     // One terminal owns its server; a copy would end it twice.
     TmuxTerminal(const TmuxTerminal&) = delete;
