@@ -171,7 +171,8 @@ namespace {
 class ClockPictureBytesTest : public ClockTerminalAnswersTest {
   protected:
     std::string PicturesOver(const std::string& answer, milliseconds measured) {
-        const std::string faked = "LD_PRELOAD='" + test_support::FakedClockPreload(STN_FAKETIME_LIBRARY) +
+        const std::string faked = "LD_PRELOAD='" +
+                                  test_support::FakedClockPreload(STN_FAKETIME_LIBRARY) +
                                   "' FAKETIME='@2026-03-14 12:00:55' DONT_FAKE_MONOTONIC=1 "
                                   "NO_FAKE_STAT=1 TZ=UTC";
         AnsweringTerminal terminal(folder_, ClockLine(program_, faked), {30, 100, 0, 0});
