@@ -354,10 +354,11 @@ wait_for_picture "once the form was answered" 30
 guest "systemctl stop stnclock@fresh"
 echo "boot test: a user without a station file gets the form on tty1, and then the clock"
 
-# The terminal display on the console: what the kernel printed is gone within a minute.
+# The terminal display on the console: what the kernel printed is gone within a minute. At the
+# console's 160x50 the heading is drawn in blocks; the comment stays the terminal's characters.
 drop_in=/run/systemd/system/stnclock@pi.service.d
 guest "mkdir -p $drop_in && printf '[Service]\nEnvironment=STN_DISPLAY=terminal\n' >$drop_in/terminal.conf && systemctl daemon-reload && systemctl start stnclock@pi"
-wait_for_console_text "the terminal display" 'AMATEUR RADIO STATION' 30
+wait_for_console_text "the terminal display" 'Portable station' 30
 guest "echo '<2>boot test: printed over the cells' >/dev/kmsg"
 wait_for_console_text "the kernel message" 'printed over the cells' 5
 begun=$EPOCHREALTIME
@@ -366,7 +367,7 @@ for _ in $(seq 70); do
     sleep 1
 done
 console_text | grep -q 'printed over the cells' && fail "the kernel message stayed over the cells"
-console_text | grep -q 'AMATEUR RADIO STATION' || fail "the repaired screen lost its text"
+console_text | grep -q 'Portable station' || fail "the repaired screen lost its text"
 echo "boot test: the terminal display repaired the kernel message after $(seconds_since "$begun") s"
 guest "systemctl stop stnclock@pi && rm -r $drop_in && systemctl daemon-reload"
 
