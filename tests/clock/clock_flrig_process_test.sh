@@ -85,13 +85,18 @@ answers_frequency() {
     flrig_rpc rig.get_vfo 2>/dev/null | grep -q "<value>$1</value>"
 }
 
+# Another copy of the suite's flrig could answer on a port this one failed to take.
+listens_itself() {
+    ss -Hltnp "sport = :$flrig_port" | grep -q "pid=$flrig_pid,"
+}
+
 # Also ends, with failure, when flrig has ended (one that cannot start, or whose port is taken).
 flrig_answers_or_ended() {
     answers_frequency 14074000 || ! kill -0 "$flrig_pid" 2>/dev/null
 }
 
-# A free port is one flrig takes and answers on with the rig's frequency; another program's, or
-# one taken meanwhile, is given up for the next.
+# A free port is one flrig takes and answers on with the rig's frequency; one taken by another
+# program, before or meanwhile, is given up for the next.
 start_flrig() {
     local _
     for _ in 1 2 3 4 5; do
@@ -99,7 +104,7 @@ start_flrig() {
         write_flrig_configuration "$flrig_port"
         HOME="$work/home" flrig --config-dir "$work/flrig/" </dev/null >"$work/flrig.log" 2>&1 &
         flrig_pid=$!
-        wait_until flrig_answers_or_ended && answers_frequency 14074000 && return 0
+        wait_until flrig_answers_or_ended && listens_itself && return 0
         stop_process "$flrig_pid"
         flrig_pid=""
     done
