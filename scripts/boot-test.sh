@@ -20,6 +20,7 @@
 # Usage: scripts/boot-test.sh [BUILD_DIR]   (a built release tree; built here when not given)
 # STN_BOOT_GPU=virtio shows the screen through virtio-gpu (a device that copies the buffer, told
 # of each change) in place of the standard VGA adapter (bochs: the buffer is the adapter's).
+# STN_BOOT_SIZE=1920x1080 gives the adapter that preferred mode (1280x800 otherwise).
 set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -138,8 +139,17 @@ fi
 
 # The guest writes on a copy of the image; the cached one stays as made.
 qemu-img create -q -f qcow2 -b "$cache/root.img" -F raw "$work/disk.qcow2"
-gpu=(-vga std)
-[[ ${STN_BOOT_GPU-} != virtio ]] || gpu=(-vga none -device virtio-gpu-pci)
+# STN_BOOT_SIZE=WIDTHxHEIGHT makes that the adapter's preferred mode (its EDID's first).
+size=${STN_BOOT_SIZE-}
+[[ -z $size || $size =~ ^[0-9]+x[0-9]+$ ]] || fail "STN_BOOT_SIZE is WIDTHxHEIGHT, not $size"
+mode=${size:+,xres=${size%x*},yres=${size#*x}}
+if [[ ${STN_BOOT_GPU-} == virtio ]]; then
+    gpu=(-vga none -device "virtio-gpu-pci$mode")
+elif [[ -n $mode ]]; then
+    gpu=(-vga none -device "VGA$mode")
+else
+    gpu=(-vga std)
+fi
 # Usage: start_vm ACCELERATOR CPU   Starts the VM; false when QEMU ends within its first seconds.
 start_vm() {
     rm -f "$work/agent.sock" "$work/monitor.sock"
@@ -303,9 +313,31 @@ wait_for_picture "first start" 30
 echo "boot test: the period picture on the whole screen ${waited} s after the unit's start"
 start_seconds=$waited
 screen_size="$(head -c 20 "$work/screen.ppm" | sed -n 2p | tr ' ' x)"
-clock_memory="$(guest "grep VmHWM /proc/\$(systemctl show -p MainPID --value stnclock@pi)/status" |
-    tr -s ' \t' ' ')"
-echo "boot test: the clock at ${screen_size}: ${clock_memory}"
+# Powers the guest off and waits for QEMU's end (a minute at most).
+power_off() {
+    # The agent ends with the guest and never answers this.
+    printf '%s\n' "systemctl poweroff" >&7
+    local _
+    for _ in $(seq 300); do
+        kill -0 "$qemu_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    ! kill -0 "$qemu_pid" 2>/dev/null || fail "the guest did not power off"
+}
+
+clock_memory() {
+    guest "grep -E 'VmHWM|VmRSS' /proc/\$(systemctl show -p MainPID --value stnclock@pi)/status" |
+        tr -s ' \t' ' ' | paste -sd, -
+}
+echo "boot test: the clock at ${screen_size}: $(clock_memory)"
+# STN_BOOT_MEMORY_ONLY=1 (the memory benchmark): the clock's memory again once it has drawn a few
+# seconds' times, and no further cases.
+if [[ -n ${STN_BOOT_MEMORY_ONLY-} ]]; then
+    sleep 10
+    echo "boot test: the clock at ${screen_size} after 10 s more: $(clock_memory)"
+    power_off
+    exit 0
+fi
 
 guest "echo '<2>boot test: a kernel message on the console' >/dev/kmsg"
 sleep 1
@@ -380,13 +412,7 @@ state="$(unit_state stnclock@pi)"
 [[ $state == "active success" ]] || fail "after the reboot the unit is \"$state\""
 echo "boot test: after a reboot the picture is on the screen ${boot_seconds} s after the kernel's start"
 
-# The agent ends with the guest and never answers this.
-printf '%s\n' "systemctl poweroff" >&7
-for _ in $(seq 300); do
-    kill -0 "$qemu_pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$qemu_pid" 2>/dev/null && fail "the guest did not power off"
+power_off
 qemu_pid=""
 echo "boot test: $accelerator; the picture ${start_seconds} s after the unit's start, ${boot_seconds} s after the kernel's"
 echo PASS

@@ -5,14 +5,14 @@
 # Each caller takes its own range, so tests that run in parallel never share a display.
 # No -noreset: the server resets whenever its last client leaves, as a desktop's does, which the
 # window start test (tests/clock/clock_window_start_test.sh) needs.
-# Usage: start_xvfb FIRST LAST LOG_FILE
+# Usage: start_xvfb FIRST LAST LOG_FILE [WIDTHxHEIGHTxDEPTH]   (1280x1024x24 when not given)
 start_xvfb() {
-    local first=$1 last=$2 log=$3 number
+    local first=$1 last=$2 log=$3 screen=${4:-1280x1024x24} number
     xvfb_pid=""
     for number in $(seq "$first" "$last"); do
         # Xvfb refuses a display that is taken, so skip the ones that look taken.
         [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+        Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 50); do
             xdpyinfo -display ":$number" >/dev/null 2>&1 && break
