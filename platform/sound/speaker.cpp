@@ -27,3 +27,7 @@ void NoSound() {
 void Delay(std::uint16_t delay_ms) {
     ProgramSpeaker().Delay(delay_ms);
 }
+
+platform::MonotonicTime DelayAhead(std::uint16_t delay_ms) {
+    return ProgramSpeaker().DelayAhead(delay_ms);
+}

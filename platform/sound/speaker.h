@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/time/time_source.h"
+
 // Starts a steady tone until NoSound; 18 Hz or less is ignored.
 void Sound(std::uint16_t tone_hz);
 void NoSound();
 // Waits `delay_ms` milliseconds on a monotonic clock, so that a sequence of delays does not drift;
 // while a tone sequence plays it also times the produced sound exactly. 0 returns at once.
 void Delay(std::uint16_t delay_ms);
+// Delay's timing without its wait, for a tune that plays while the program goes on: moves the
+// tune on by `delay_ms` and says when Delay would have returned, which is when the tune's next
+// change is to be made. A program that comes back later than that loses the tune its timing.
+platform::MonotonicTime DelayAhead(std::uint16_t delay_ms);
 
 namespace platform {
 // Where the first tune that cannot be heard (no sound server, no sound card) is said, once a run,

@@ -133,4 +133,14 @@ void Speaker::Delay(std::uint16_t delay_ms) {
     }
 }
 
+MonotonicTime Speaker::DelayAhead(std::uint16_t delay_ms) {
+    const SoundOutput& output = CurrentOutput();
+    cursor_ += delay_ms * kSamplesPerMs;
+    const std::int64_t target = cursor_ - output.LeadSamples();
+    if (target >= PlaybackNow(output)) {
+        late_start_ = 0;
+    }
+    return WhenPlayed(output.Clock(), target);
+}
+
 }  // namespace platform

@@ -35,6 +35,8 @@ class Speaker {
     // Moves the cursor on by `delay_ms` and waits until the playback has reached a lead before
     // it, so the program follows the stream's clock and lengths add up exactly.
     void Delay(std::uint16_t delay_ms);
+    // Moves the cursor on as Delay does and says when Delay would have returned, without waiting.
+    MonotonicTime DelayAhead(std::uint16_t delay_ms);
 
   private:
     SoundOutput& OutputForTone();
