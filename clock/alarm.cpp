@@ -1,11 +1,14 @@
 #include "clock/alarm.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/input/key_input.h"
 #include "platform/sound/speaker.h"
 
 namespace {
@@ -93,18 +96,33 @@ std::uint16_t SilenceAfterCharacter(CharacterEnd end) {
     return 0;
 }
 
-void PlayMorse(std::span<const MorseCharacter> message) {
+// A message as steps: each element's tone, then the silence after it.
+std::vector<TuneStep> StepsOf(std::span<const MorseCharacter> message) {
+    std::vector<TuneStep> steps;
     for (const MorseCharacter& character : message) {
         for (std::size_t i = 0; i < character.Elements.size(); ++i) {
-            Sound(kToneHz);
-            Delay(character.Elements[i] == '-' ? kDashMs : kDotMs);
-            NoSound();
+            steps.push_back({kToneHz, character.Elements[i] == '-' ? kDashMs : kDotMs});
             const bool last_of_character = i + 1 == character.Elements.size();
-            const std::uint16_t silence_ms =
-                last_of_character ? SilenceAfterCharacter(character.End) : kInsideCharacterMs;
-            if (silence_ms != 0) {
-                Delay(silence_ms);
-            }
+            steps.push_back(
+                {0, last_of_character ? SilenceAfterCharacter(character.End) : kInsideCharacterMs});
+        }
+    }
+    return steps;
+}
+
+void StartStep(const TuneStep& step) {
+    if (step.ToneHz != 0) {
+        Sound(step.ToneHz);
+    } else {
+        NoSound();
+    }
+}
+
+void PlayMorse(std::span<const MorseCharacter> message) {
+    for (const TuneStep& step : StepsOf(message)) {
+        StartStep(step);
+        if (step.Ms != 0) {
+            Delay(step.Ms);
         }
     }
 }
@@ -119,12 +137,45 @@ void PlayAlarmTune() {
     WaitUntilHeard();
 }
 
-void PlayIdentReminder(const Text& callsign) {
-    PlayMorse(MorseOf("DE " + callsign));
-    WaitUntilHeard();
-    PauseBetweenMessages();
-}
-
 void PauseBetweenMessages() {
     Delay(kAfterWordMs);
+}
+
+void StartIdentReminder(SoundingReminder& reminder, const Text& callsign) {
+    const std::vector<MorseCharacter> message = MorseOf("DE " + callsign);
+    reminder.Steps = StepsOf(message);
+    reminder.Steps.push_back({0, kAfterWordMs});
+    reminder.Next = 0;
+    reminder.NextLook = platform::Time().Monotonic();
+    KeepReminderSounding(reminder);
+}
+
+void KeepReminderSounding(SoundingReminder& reminder) {
+    while (reminder.Next < reminder.Steps.size() &&
+           platform::Time().Monotonic() >= reminder.NextLook) {
+        const TuneStep& step = reminder.Steps[reminder.Next];
+        ++reminder.Next;
+        StartStep(step);
+        reminder.NextLook = DelayAhead(step.Ms);
+    }
+}
+
+bool ReminderSounding(const SoundingReminder& reminder) {
+    return reminder.Next < reminder.Steps.size() ||
+           platform::Time().Monotonic() < reminder.NextLook;
+}
+
+void FinishReminder(SoundingReminder& reminder) {
+    while (ReminderSounding(reminder)) {
+        platform::WaitForInput(std::max<std::chrono::nanoseconds>(
+            std::chrono::nanoseconds::zero(), reminder.NextLook - platform::Time().Monotonic()));
+        KeepReminderSounding(reminder);
+    }
+}
+
+void StopReminder(SoundingReminder& reminder) {
+    if (ReminderSounding(reminder)) {
+        NoSound();
+    }
+    reminder = SoundingReminder{};
 }

@@ -1,7 +1,9 @@
 #include "clock/clock_loop.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "base/control_codes.h"
-#include "clock/alarm.h"
 #include "clock/clock_face.h"
 #include "clock/clock_state.h"
 #include "clock/communication.h"
@@ -9,6 +11,7 @@
 #include "clock/rig_view.h"
 #include "platform/console/console.h"
 #include "platform/input/key_input.h"
+#include "platform/input/key_queue.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
 #include "platform/time/time_source.h"
@@ -22,6 +25,8 @@ constexpr std::chrono::milliseconds kClearDelay{kClearDelayMs};
 // The identification timer's keys; with the timer, clicks on the window give them too.
 constexpr std::uint8_t kStartKey = ' ';
 constexpr std::uint8_t kStopKey = control_code::kBackspace;
+// A wait for the next second ends this far past it, so that the clock then reads the new second.
+constexpr std::chrono::milliseconds kPastTheSecond{1};
 
 // What the screen shows since the face's latest clear: empty texts for a clear face, an empty
 // timer text for an empty timer area, and the rig's areas as last drawn.
@@ -143,16 +148,29 @@ void ShowRigNews(Loop& loop) {
     }
 }
 
+// Waits for input at most `timeout`; while the reminder sounds, only until its next step, which
+// is then handed over.
+void WaitKeepingReminder(Loop& loop, std::chrono::nanoseconds timeout) {
+    SoundingReminder& reminder = loop.Context.Reminder;
+    if (ReminderSounding(reminder)) {
+        const std::chrono::nanoseconds until_step =
+            reminder.NextLook - platform::Time().Monotonic();
+        timeout = std::clamp(until_step, std::chrono::nanoseconds::zero(), timeout);
+    }
+    platform::WaitForInput(timeout);
+    KeepReminderSounding(reminder);
+}
+
 // The wait late in second 59 before the clear; with a rig, news of it is shown meanwhile.
 void WaitBeforeClear(Loop& loop) {
-    if (!loop.HasRig()) {
+    if (!loop.HasRig() && !ReminderSounding(loop.Context.Reminder)) {
         Delay(kClearDelayMs);
         return;
     }
     const platform::MonotonicTime clear_at = platform::Time().Monotonic() + kClearDelay;
     for (platform::MonotonicTime now = platform::Time().Monotonic(); now < clear_at;
          now = platform::Time().Monotonic()) {
-        platform::WaitForInput(clear_at - now);
+        WaitKeepingReminder(loop, clear_at - now);
         ShowRigNews(loop);
     }
 }
@@ -174,14 +192,20 @@ ClockReading ReadLocalTime() {
     return reading;
 }
 
-// The alarm first, then the timer's reminder when it is due, also when it fell due while the
-// alarm played or falls due within the pause that must follow the tune; and the alarm after the
-// reminder when its minute began while the reminder played (the pass began at `pass_reading`).
-void PlayDueMessages(const ClockReading& pass_reading, Loop& loop) {
+// The alarm first, after the rest of a reminder that sounds, then the timer's reminder when it is
+// due, also when it fell due while the alarm played or falls due within the pause that must
+// follow the tune. The reminder sounds while the loop goes on; one that falls due while another
+// still sounds follows it.
+void PlayDueMessages(Loop& loop) {
+    SoundingReminder& reminder = loop.Context.Reminder;
     const bool alarm_played = AlarmDue;
     if (AlarmDue) {
+        FinishReminder(reminder);
         PlayAlarmTune();
         AlarmDue = false;
+    }
+    if (ReminderSounding(reminder)) {
+        return;
     }
     const std::int64_t reminder_at =
         GetUtcSecond() + (alarm_played ? kPauseBetweenMessagesSeconds : 0);
@@ -194,11 +218,18 @@ void PlayDueMessages(const ClockReading& pass_reading, Loop& loop) {
     if (alarm_played) {
         PauseBetweenMessages();
     }
-    // It ends with the pause, so an alarm after it stands apart.
-    PlayIdentReminder(Station.Callsign);
-    if (AlarmMinuteBegan(pass_reading, ReadLocalTime(), Options, Station.HoursToUTC)) {
-        PlayAlarmTune();
+    StartIdentReminder(reminder, Station.Callsign);
+}
+
+// KeyPressed; while the reminder sounds its wait ends at the reminder's next step too.
+bool KeyPressedKeepingReminder(Loop& loop) {
+    if (!ReminderSounding(loop.Context.Reminder)) {
+        return KeyPressed();
     }
+    if (!platform::KeyWaiting()) {
+        WaitKeepingReminder(loop, platform::Time().UntilNextWholeSecond() + kPastTheSecond);
+    }
+    return platform::KeyWaiting();
 }
 
 bool IsTimerKey(std::uint8_t code) {
@@ -211,7 +242,7 @@ bool IsTimerKey(std::uint8_t code) {
 // for EndClockDisplay.
 bool DisplayEndKeyWaits(const ClockReading& pass_reading, Loop& loop) {
     for (;;) {
-        if (!KeyPressed()) {
+        if (!KeyPressedKeepingReminder(loop)) {
             // Woken within the pass's second: news of the rig.
             if (!SameSecond(pass_reading)) {
                 return false;
@@ -237,7 +268,7 @@ bool DisplayEndKeyWaits(const ClockReading& pass_reading, Loop& loop) {
 }  // namespace
 
 ClockLoopContext LoopContextFor(const ClockOptions& options) {
-    return {MakeIdentTimer(options.IdentMinutes), Communication{}, {}};
+    return {MakeIdentTimer(options.IdentMinutes), Communication{}, {}, {}};
 }
 
 void RunClockLoop(ClockLoopContext& context) {
@@ -270,11 +301,12 @@ void RunClockLoop(ClockLoopContext& context) {
         first_pass = false;
         ShowIdentTimer(loop, GetUtcSecond());
         ShowFrame(shown);
-        PlayDueMessages(local_reading, loop);
+        PlayDueMessages(loop);
         if (Reading.Second == kLastSecond) {
             WaitBeforeClear(loop);
             ClearFace(shown);
             ShowIdentTimer(loop, GetUtcSecond());
         }
     } while (!DisplayEndKeyWaits(local_reading, loop));
+    StopReminder(context.Reminder);
 }

@@ -131,18 +131,6 @@ bool AlarmMatches(const ClockReading& reading, const ClockOptions& options) {
            reading.Second <= 1;
 }
 
-bool AlarmMinuteBegan(ClockReading before, ClockReading after, const ClockOptions& options,
-                      std::int16_t hours_to_utc) {
-    if (options.ZuluTime) {
-        ConvertToUTC(before, hours_to_utc);
-        ConvertToUTC(after, hours_to_utc);
-    }
-    const bool same_minute = before.Hour == after.Hour && before.Minute == after.Minute;
-    // The minute itself is what counts, whatever second of it the later reading fell in.
-    after.Second = 0;
-    return !same_minute && AlarmMatches(after, options);
-}
-
 ClockFaceTexts BuildFaceTexts(ClockReading& reading, const ClockOptions& options) {
     const Text am_pm = reading.Hour < kNoon ? "am" : "pm";
     if (!options.MilitaryTime) {

@@ -43,12 +43,6 @@ void ConvertToUTC(ClockReading& reading, std::int16_t hours_to_utc);
 // in second 0 or 1.
 bool AlarmMatches(const ClockReading& reading, const ClockOptions& options);
 
-// Whether the clock went into the alarm's minute between two local readings less than a minute
-// apart (`before` outside it, `after` inside it, UTC in ZT mode), so that a pass that was busy
-// across the minute's seconds 0 and 1 (a reminder playing) still owes the alarm.
-bool AlarmMinuteBegan(ClockReading before, ClockReading after, const ClockOptions& options,
-                      std::int16_t hours_to_utc);
-
 // The face's texts for a reading in 24-hour form; 12-hour mode converts the hour in `reading`.
 ClockFaceTexts BuildFaceTexts(ClockReading& reading, const ClockOptions& options);
 

@@ -31,3 +31,7 @@ void Delay(std::uint16_t delay_ms) {
 void WaitUntilHeard() {
     ProgramSpeaker().WaitUntilHeard();
 }
+
+platform::MonotonicTime DelayAhead(std::uint16_t delay_ms) {
+    return ProgramSpeaker().DelayAhead(delay_ms);
+}

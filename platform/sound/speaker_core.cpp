@@ -171,4 +171,14 @@ void Speaker::WaitUntilHeard() {
     }
 }
 
+MonotonicTime Speaker::DelayAhead(std::uint16_t delay_ms) {
+    const SoundOutput& output = CurrentOutput();
+    cursor_ += delay_ms * kSamplesPerMs;
+    const std::int64_t target = cursor_ - output.LeadSamples();
+    if (target >= PlaybackNow(output)) {
+        late_start_ = 0;
+    }
+    return WhenPlayed(output.Clock(), target);
+}
+
 }  // namespace platform

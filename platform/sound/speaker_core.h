@@ -41,6 +41,8 @@ class Speaker {
     // the call at most. A silence may follow on from the cursor, so that lengths still add up;
     // a tone that follows starts a lead ahead, since the cursor is behind what can be placed.
     void WaitUntilHeard();
+    // Moves the cursor on as Delay does and says when Delay would have returned, without waiting.
+    MonotonicTime DelayAhead(std::uint16_t delay_ms);
 
   private:
     SoundOutput& OutputForTone();

@@ -37,8 +37,7 @@ set_time() {
     set_faked_clock "$work/faketime" "2026-01-05 $1"
 }
 
-# Waits until the newest line of the clock's frame trace matches the extended regular expression;
-# a key pressed while the reminder sounds (about 13 s) acts only after it.
+# Waits until the newest line of the clock's frame trace matches the extended regular expression.
 wait_for_frame() {
     local _
     for _ in $(seq 300); do

@@ -95,7 +95,9 @@ TEST_P(ClockLoopRigTest, ShowsTheRigAndTheTimerFollowsItsTransmissions) {
         std::any_of(speaker_->Calls().begin(), speaker_->Calls().end(),
                     [](const SpeakerCall& call) { return call.Kind == SpeakerCallKind::Sound; });
     EXPECT_EQ(sounded, row.Reminded);
-    EXPECT_EQ(Snapshot(), ScreenShowing(row.Time, row.RigShows, row.TimerShows))
+    // Taken before the expected screen is drawn, which starts the graphics afresh.
+    const auto shown = Snapshot();
+    EXPECT_EQ(shown, ScreenShowing(row.Time, row.RigShows, row.TimerShows))
         << "expected " << row.Time << ", the rig showing \"" << RigViewText(row.RigShows).ToString()
         << "\" and the timer \"" << IdentText(row.TimerShows).ToString() << "\"";
 }
@@ -184,6 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "12:01",
                     kOnTheAir,
                     Left(51),
+                    true},
+        // The count runs out at 12:01:02 and the reminder sounds until 12:01:15. The operator
+        // keys up during it, which is seen at 12:01:05 and starts a new count, and the key that
+        // ends the clock comes before the over ends.
+        RigLoopCase{"OnTheAirShowsWhileTheReminderSounds",
+                    1,
+                    {{0ms, kReceiving},
+                     {1000ms, kTransmitting},
+                     {3000ms, kReceiving},
+                     {64000ms, kTransmitting},
+                     {70000ms, kReceiving}},
+                    66200ms,
+                    "12:01",
+                    kOnTheAir,
+                    Left(59),
                     true}),
     RowName());
 

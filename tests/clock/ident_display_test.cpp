@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <ostream>
@@ -173,6 +174,16 @@ std::string HeardMorse(const std::vector<SpeakerCall>& calls) {
     return heard;
 }
 
+// Whether the speaker's last tone was stopped, so that nothing sounds on once the loop returns.
+bool SilentAtTheEnd(const std::vector<SpeakerCall>& calls) {
+    const auto last_change =
+        std::find_if(calls.rbegin(), calls.rend(), [](const SpeakerCall& call) {
+            return call.Kind != SpeakerCallKind::Delay &&
+                   call.Kind != SpeakerCallKind::WaitUntilHeard;
+        });
+    return last_change == calls.rend() || last_change->Kind == SpeakerCallKind::NoSound;
+}
+
 // Tuesday 7 May 1991, 12:00:00.50.
 constexpr platform::LocalReading kStart{1991, 5, 7, 2, 12, 0, 0, 50};
 
@@ -221,6 +232,7 @@ TEST_P(IdentLoopTest, DrawsAndSoundsWhatTheTimerSays) {
     const std::string last_keys = row.Keys.back().Codes;
     EXPECT_EQ(ReadKey(), static_cast<std::uint8_t>(last_keys.back())) << "the key that ended it";
     EXPECT_EQ(HeardMorse(speaker_->Calls()), row.Heard);
+    EXPECT_TRUE(SilentAtTheEnd(speaker_->Calls()));
     const auto shown = Snapshot();
     EXPECT_EQ(shown, ScreenShowing(row.Time, row.Shows))
         << "expected the face at " << row.Time << " and the timer showing \""
@@ -303,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  12,
                  1,
-                 {{200ms, " "}, {90200ms, "x"}},
+                 {{200ms, " "}, {110200ms, "x"}},
                  "12:01",
                  kDue,
                  "IT IS TIME NOW. <SK> DE Q1ABC"},
@@ -323,7 +335,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {{55200ms, " "}, {160200ms, "x"}},
                  "12:02",
                  kDue,
-                 "DE Q1ABC IT IS TIME NOW. <SK>"}),
+                 "DE Q1ABC IT IS TIME NOW. <SK>"},
+        // The reminder sounds from 12:01:00 to 12:01:13; Space in the word space after DE
+        // starts the count again at once, and the reminder plays on.
+        LoopCase{"KeysAreTakenWhileTheReminderSounds",
+                 1,
+                 kNoAlarm,
+                 kNoAlarm,
+                 {{200ms, " "}, {62200ms, " "}, {80200ms, "x"}},
+                 "12:01",
+                 Left(42),
+                 "DE Q1ABC"},
+        // A reminder from 12:01:55 on: the face goes on into 12:02 while it sounds, and the key
+        // that ends the clock ends the reminder after the A.
+        LoopCase{"TheFaceGoesOnAndAKeyEndsTheReminder",
+                 1,
+                 kNoAlarm,
+                 kNoAlarm,
+                 {{55200ms, " "}, {122500ms, "x"}},
+                 "12:02",
+                 kDue,
+                 "DE Q1A"}),
     RowName());
 
 // Ctrl-Break is left waiting like any key that ends the clock, for EndClockDisplay, whose read of

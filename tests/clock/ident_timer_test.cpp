@@ -1,6 +1,5 @@
 // The identification timer's rules as a table: a script of starts, stops and looks at whole
-// seconds, and at each step what the timer shows and whether a reminder is due. And the alarm
-// that a reminder playing across its minute's first seconds still owes.
+// seconds, and at each step what the timer shows and whether a reminder is due.
 
 #include "clock/ident_timer.h"
 
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "clock/time_model.h"
 #include "tests/support/row_name.h"
 
 namespace {
@@ -132,44 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"NoTimerOption",
                   0,
                   {{kT, Event::Start, "", false}, {kT + 600, Event::Look, "", false}}}),
-    RowName());
-
-struct BusyCase {
-    const char* Name;
-    bool ZuluTime;
-    ClockReading Before;  // local readings
-    ClockReading After;
-    std::int16_t AlarmHour;
-    std::int16_t AlarmMinute;
-    bool Owed;
-};
-
-class AlarmMinuteBeganTest : public ::testing::TestWithParam<BusyCase> {};
-
-TEST_P(AlarmMinuteBeganTest, OwesTheAlarmOnlyWhenItsMinuteBeganMeanwhile) {
-    const BusyCase& row = GetParam();
-    ClockOptions options;
-    options.MilitaryTime = row.ZuluTime;
-    options.ZuluTime = row.ZuluTime;
-    options.AlarmHour = row.AlarmHour;
-    options.AlarmMinute = row.AlarmMinute;
-    EXPECT_EQ(AlarmMinuteBegan(row.Before, row.After, options, 5), row.Owed);
-}
-
-// Local readings of Monday 31 December 1990; hours to UTC 5.
-constexpr ClockReading At(std::uint16_t hour, std::uint16_t minute, std::uint16_t second) {
-    return {hour, minute, second, 1990, 12, 31, 1};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, AlarmMinuteBeganTest,
-    ::testing::Values(
-        BusyCase{"IntoTheAlarmMinute", false, At(12, 1, 50), At(12, 2, 5), 12, 2, true},
-        BusyCase{"IntoAnotherMinute", false, At(12, 1, 50), At(12, 2, 5), 12, 3, false},
-        // The pass that began in the alarm minute played the alarm itself.
-        BusyCase{"WithinTheAlarmMinute", false, At(12, 2, 0), At(12, 2, 40), 12, 2, false},
-        BusyCase{"UtcInZtMode", true, At(23, 59, 50), At(0, 0, 5), 5, 0, true},
-        BusyCase{"LocalHourInZtModeIsNotTheAlarm", true, At(23, 59, 50), At(0, 0, 5), 0, 0, false}),
     RowName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock/alarm.h"
@@ -201,6 +202,55 @@ TEST_F(SpeakerTest, TuneFollowsTheDeviceClockAndIsNeverLate) {
     EXPECT_NEAR(tune_ms, (20825.0 + 100.0) / kSpeed, 2.0);
     EXPECT_EQ(PlayedStretches(device.changes, 0, first_tune_changes),
               sound_measure::ExpectedAlarmStretches());
+}
+
+// A tune handed on with DelayAhead, each change made at the time it gave (the program waiting on
+// its own meanwhile), lands on a fast device's timeline exactly where Delay's would, each change
+// still early enough ahead of its playback to be rendered whole; the time given is aimed once, so
+// it may miss the device's speed by its 2 % over a step, where Delay aims again as it waits.
+TEST_F(SpeakerTest, DelayAheadTimesATuneAsDelayDoes) {
+    constexpr double kSpeed = 1.02;
+    struct Step {
+        std::uint16_t ToneHz;
+        std::uint16_t Ms;
+    };
+    const std::vector<Step> steps{{1700, 300}, {0, 100},   {1700, 75},
+                                  {0, 600},    {1700, 75}, {0, 2000}};
+    const auto play = [&](bool ahead) {
+        FakeDevice device({StreamStart::Opened}, kSpeed);
+        const SpeakerScope speaker(&device);
+        const auto started = Elapsed();
+        for (const Step& step : steps) {
+            if (step.ToneHz != 0) {
+                Sound(step.ToneHz);
+            } else {
+                NoSound();
+            }
+            if (!ahead) {
+                Delay(step.Ms);
+                continue;
+            }
+            const platform::MonotonicTime next = DelayAhead(step.Ms);
+            if (next > clock_.Monotonic()) {
+                clock_.Advance(next - clock_.Monotonic());
+            }
+        }
+        return std::pair(device.changes, Elapsed() - started);
+    };
+    const auto [by_delay, delay_took] = play(false);
+    clock_.Advance(60s);
+    const auto [by_delay_ahead, delay_ahead_took] = play(true);
+    ASSERT_EQ(by_delay_ahead.size(), by_delay.size());
+    for (std::size_t i = 0; i < by_delay.size(); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        EXPECT_EQ(by_delay_ahead[i].Position, by_delay[i].Position);
+        EXPECT_EQ(by_delay_ahead[i].ToneHz, by_delay[i].ToneHz);
+        EXPECT_GE(by_delay_ahead[i].Position - by_delay_ahead[i].PlaybackThen,
+                  50 * platform::kSamplesPerMs);
+    }
+    const double took_ratio = std::chrono::duration<double>(delay_ahead_took).count() /
+                              std::chrono::duration<double>(delay_took).count();
+    EXPECT_NEAR(took_ratio, 1.0, kSpeed - 1.0);
 }
 
 // The sound server did not answer at the first alarm, until the wait for it ended, and is back at

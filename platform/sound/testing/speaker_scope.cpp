@@ -66,3 +66,9 @@ void WaitUntilHeard() {
     using platform::testing::SpeakerCallKind;
     platform::testing::ActiveSpeaker(SpeakerCallKind::WaitUntilHeard, 0).WaitUntilHeard();
 }
+
+// Recorded as a Delay: the calls show the tune as it sounds, however the program waited.
+platform::MonotonicTime DelayAhead(std::uint16_t delay_ms) {
+    using platform::testing::SpeakerCallKind;
+    return platform::testing::ActiveSpeaker(SpeakerCallKind::Delay, delay_ms).DelayAhead(delay_ms);
+}
