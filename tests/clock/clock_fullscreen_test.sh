@@ -17,7 +17,8 @@ start_test_display 941 990 "$work/xvfb.log"
 faketime_preload="$(faked_clock_preload "$faketime_library" "$bin")" || fail "no faked clock"
 printf 'Q1ABC\r\nGeneral\r\nPortable station\r\n-5\r\n' >"$work/CALLSIGN.CFG"
 manager_pid=""
-trap '[[ -z $manager_pid ]] || kill "$manager_pid" 2>/dev/null; end_pane_session' EXIT
+probe_pid=""
+trap '[[ -z $probe_pid ]] || kill "$probe_pid" 2>/dev/null; [[ -z $manager_pid ]] || kill "$manager_pid" 2>/dev/null; end_pane_session' EXIT
 
 root_size="$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 
@@ -59,9 +60,39 @@ for build in $(clock_builds "$bin"); do
     run_full_screen "no-window-manager" "$build"
 done
 
+# Openbox names itself on the root window before it manages windows, and a window mapped while
+# it starts may stay unmanaged and unmapped for good: probe windows are mapped, each given 3 s,
+# until one is taken in.
+manages_a_window() {
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '# 0x'
+}
+end_probe() {
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    probe_pid=""
+}
+probe_taken_in() {
+    local _ taken=1
+    xterm -e sleep 120 2>/dev/null &
+    probe_pid=$!
+    for _ in $(seq 30); do
+        if manages_a_window; then
+            taken=0
+            break
+        fi
+        sleep 0.1
+    done
+    end_probe
+    return "$taken"
+}
 openbox >"$work/openbox.log" 2>&1 &
 manager_pid=$!
-wait_until "openbox taking the screen" xprop -root _NET_SUPPORTING_WM_CHECK
+taken=""
+for _ in $(seq 10); do
+    probe_taken_in && taken=yes && break
+done
+[[ -n $taken ]] || fail "openbox took in none of 10 probe windows"
+wait_until "openbox letting the probe go" eval '! manages_a_window'
 for build in $(clock_builds "$bin"); do
     run_full_screen "openbox" "$build"
 done

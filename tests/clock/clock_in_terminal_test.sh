@@ -80,7 +80,7 @@ expect_small_texts "80x24"
 pane_tty="$(tmux -L "$socket" display -p '#{pane_tty}')"
 clock_pid="$(pgrep -t "${pane_tty#/dev/}" -f "$bin/stnclock-vga")" || fail "80x24: no clock process"
 ! grep -E 'libSDL2|libX11' "/proc/$clock_pid/maps" || fail "80x24: SDL or Xlib loaded"
-screen | grep -q '[▘▝▀▖▌▞▛▗▚▐▜▄▙▟█]' || fail "80x24: no block characters:
+screen | LC_ALL=C.UTF-8 grep -q '[▘▝▀▖▌▞▛▗▚▐▜▄▙▟█]' || fail "80x24: no block characters:
 $(screen)"
 tmux -L "$socket" pipe-pane -o "cat >>'$work/bytes'"
 sleep 14  # past 12:01:00, and the seconds after it that change nothing
@@ -125,9 +125,9 @@ done
 
 open_clock_pane linux 80 24 "2026-03-14 12:00:30"
 expect_small_texts "TERM=linux"
-! screen | grep -q '[▘▝▖▌▞▛▗▚▐▜▙▟]' || fail "TERM=linux: characters the console font lacks:
+! screen | LC_ALL=C.UTF-8 grep -q '[▘▝▖▌▞▛▗▚▐▜▙▟]' || fail "TERM=linux: characters the console font lacks:
 $(screen)"
-screen | grep -q '[▀▄█]' || fail "TERM=linux: no half blocks"
+screen | LC_ALL=C.UTF-8 grep -q '[▀▄█]' || fail "TERM=linux: no half blocks"
 end_clock_with "TERM=linux" q 0
 close_pane
 
