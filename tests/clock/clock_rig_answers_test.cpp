@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -112,21 +113,22 @@ TEST_F(ClockRigAnswersTest, OddAnswersShowNoTransmissionAndNoCutNumber) {
         {'m', std::string(5000, 'U') + "\n2400\n", " \\| ON THE AIR"},
         {'t', "-1\n", " \\| RIG \\?"},
     };
-    std::size_t frames_before = 0;
     for (const Step& step : steps) {
         rig.Answer(step.Command, step.Reply);
         EXPECT_TRUE(WaitForRigText(step.Shown))
             << step.Command << " " << step.Reply.substr(0, 20) << ": "
             << (TraceLines().empty() ? "" : TraceLines().back());
+        // From the frame that shows the answer on: frames drawn before the rig was read again may
+        // still show the step before.
+        const std::size_t shown_from = std::max<std::size_t>(TraceLines().size(), 1) - 1;
         if (step.Command == 't' && step.Reply != "1\n") {
             // Long enough for many readings: none of them may key the mark.
             std::this_thread::sleep_for(1500ms);
             const std::vector<std::string> lines = TraceLines();
-            for (std::size_t line = frames_before; line < lines.size(); ++line) {
+            for (std::size_t line = shown_from; line < lines.size(); ++line) {
                 EXPECT_EQ(lines[line].find("ON THE AIR"), std::string::npos) << lines[line];
             }
         }
-        frames_before = TraceLines().size();
     }
     const test_support::ProgramRun run = EndByKey();
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
