@@ -122,14 +122,18 @@ void Speaker::Delay(std::uint16_t delay_ms) {
         return;
     }
     const SoundOutput& output = CurrentOutput();
+    WaitUntilPlayed(output, MoveCursorOn(output, delay_ms), MonotonicTime::max());
+}
+
+// The wait for `delay_ms` ends when the sound has played up to a lead before the cursor, so the
+// next change is again placed a lead ahead: that position.
+std::int64_t Speaker::MoveCursorOn(const SoundOutput& output, std::uint16_t delay_ms) {
     cursor_ += delay_ms * kSamplesPerMs;
-    // The wait ends when the sound has played up to a lead before the cursor, so the next change
-    // is again placed a lead ahead.
     const std::int64_t target = cursor_ - output.LeadSamples();
     if (target >= PlaybackNow(output)) {
         late_start_ = 0;  // a late start is made up
     }
-    WaitUntilPlayed(output, target, MonotonicTime::max());
+    return target;
 }
 
 // Waits until `output` has played up to `position`, or until `give_up`.
@@ -173,12 +177,7 @@ void Speaker::WaitUntilHeard() {
 
 MonotonicTime Speaker::DelayAhead(std::uint16_t delay_ms) {
     const SoundOutput& output = CurrentOutput();
-    cursor_ += delay_ms * kSamplesPerMs;
-    const std::int64_t target = cursor_ - output.LeadSamples();
-    if (target >= PlaybackNow(output)) {
-        late_start_ = 0;
-    }
-    return WhenPlayed(output.Clock(), target);
+    return WhenPlayed(output.Clock(), MoveCursorOn(output, delay_ms));
 }
 
 }  // namespace platform

@@ -47,6 +47,8 @@ class Speaker {
   private:
     SoundOutput& OutputForTone();
     SoundOutput& CurrentOutput();
+    // Moves the cursor on by `delay_ms` on `output`; the position that Delay waits to be played.
+    std::int64_t MoveCursorOn(const SoundOutput& output, std::uint16_t delay_ms);
     std::int64_t PlaybackNow(const SoundOutput& output) const;
     bool CursorInTime(const SoundOutput& output, std::int64_t playback) const;
     bool TuneGoesOn() const;
